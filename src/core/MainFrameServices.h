@@ -14,6 +14,7 @@ class CDIB;
 class CFrameWnd;
 class CZQ_DIB;
 class CWnd;
+class IZQVideoExport;
 struct AutoPlayEventRecord;
 struct NewProjektParams;
 struct PlayListEntry;
@@ -234,6 +235,11 @@ struct MainFrameServices : ServiceTableBase {
 
     // Empty: No picture files are written.
     SERVICE(SaveObjectsAsPictures, void(PlayListEntry* const* objects, int count, int flags));
+
+    // The export module that writes sound of an audio kind, with one
+    // reference for the caller (the audio save-as dialog).
+    // Empty: No module: the sound kind cannot be written.
+    SERVICE(CreateAudioExportModule, IZQVideoExport*(int audioKind), nullptr);
 
     // Starts the preview of a sound or media file, or ends it when it plays.
     // Empty: No media preview: the hover sound is not played.

@@ -43,6 +43,10 @@ struct TransportServices : ServiceTableBase {
     // Empty: No preview state machine: the file is not played.
     SERVICE(StartPreviewPlayback, void(const char* path));
 
+    // Plays a file as video in the monitor; false when it does not play.
+    // Empty: No preview state machine: nothing plays.
+    SERVICE(PlayPreviewVideo, bool(const char* path), false);
+
     // Non-zero when the skin has a four-number entry for section and key.
     // Empty: No main-frame skin: the rectangle is not found and callers keep their defaults.
     SERVICE(ReadSkinRect, int(const char* section, const char* key, RECT* out), 0);

@@ -20,10 +20,8 @@ long RoundHalfAway(double v) { return std::lround(v); }
 
 bool MonitorRects(const RECT& rect, RECT* monitor, RECT* work)
 {
-    HMONITOR m = MonitorFromRect(&rect, MONITOR_DEFAULTTONULL);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    if (!m || !GetMonitorInfo(m, &info))
+    MONITORINFO info;
+    if (!GetMonitorInfoCopy(MonitorFromRect(&rect, MONITOR_DEFAULTTONULL), &info))
         return false;
     if (monitor)
         *monitor = info.rcMonitor;
@@ -47,6 +45,18 @@ void CopyField(char* field, size_t size, const std::string& text)
 }
 
 } // namespace
+
+bool GetMonitorInfoCopy(HMONITOR monitor, MONITORINFO* info)
+{
+    if (!monitor || !info)
+        return false;
+    MONITORINFO copy{};
+    copy.cbSize = sizeof copy;
+    if (!GetMonitorInfo(monitor, &copy))
+        return false;
+    *info = copy;
+    return true;
+}
 
 bool FindSecondaryMonitor(DisplayMonitor* monitor)
 {
@@ -454,7 +464,7 @@ bool CLayout::GetSizeLimit(_tLayoutWndID id, SIZE* size, DWORD flags, bool minim
         return false;
     RECT r{0, 0, result.cx, result.cy};
     if (window && (info.positionFlags & (minimum ? POS_VALUE_MIN_SIZE_IS_WINDOW : POS_VALUE_MAX_SIZE_IS_WINDOW))) {
-        window->DeflateByFrame(&r);
+        window->DeflateByWindowFrame(&r);
         window->ToLayoutRect(r);
     }
     if (window && !(flags & LAYOUT_RECT_RAW))
@@ -482,7 +492,7 @@ void CLayout::StoreWindowRect(_tLayoutWndID id, RECT rect, DWORD flags)
         HWND hwnd = window->GetLayoutHwnd();
         if (hwnd && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD))
             MapWindowPoints(GetParent(hwnd), nullptr, reinterpret_cast<POINT*>(&rect), 2);
-        window->DeflateByFrame(&rect);
+        window->DeflateByWindowFrame(&rect);
     }
     if (window && !(flags & LAYOUT_STORE_RAW))
         window->ToLayoutRect(rect);
@@ -592,10 +602,17 @@ bool CLayout::Save() const
     CopyField(data.originalPreset, sizeof data.originalPreset, m_originalPreset);
     CopyField(data.fallbackCalculator, sizeof data.fallbackCalculator, m_fallbackCalculator);
     WriteLayoutHeader(kLayoutUserStore, data);
-    for (const auto& [id, info] : m_windowInfos) {
-        auto d = m_defaultWindowInfos.find(id);
-        SaveLayoutWindowInfo(kLayoutUserStore, m_name.c_str(), info,
-                             d != m_defaultWindowInfos.end() ? d->second : _tLayoutWindowInfo{});
-    }
+    for (const auto& entry : m_windowInfos)
+        SaveWindowInfo(kLayoutUserStore, entry.first);
     return true;
+}
+
+bool CLayout::SaveWindowInfo(DWORD store, _tLayoutWndID id) const
+{
+    const _tLayoutWindowInfo* info = CurrentInfo(id);
+    if (!info)
+        return false;
+    auto defaults = m_defaultWindowInfos.find(id);
+    return SaveLayoutWindowInfo(store, m_name.c_str(), *info,
+                                defaults != m_defaultWindowInfos.end() ? defaults->second : _tLayoutWindowInfo{});
 }

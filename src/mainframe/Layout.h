@@ -8,6 +8,8 @@
 #include "mainframe/LayoutDependencyGraph.h"
 #include "mainframe/LayoutSettings.h"
 
+#include "platform/user/WindowData.h"
+
 #include <memory>
 #include <set>
 #include <string>
@@ -100,6 +102,9 @@ public:
 
     // Header and windows into the program ini.
     bool Save() const;
+    // What the program keeps of one window (position, flags, states), beside
+    // its defaults; false when the layout holds no info for it.
+    bool SaveWindowInfo(DWORD store, _tLayoutWndID id) const;
     // The window section of this layout in a store, over the current infos.
     bool ReadWindowInfo(const LayoutValueReader& read, _tLayoutWndID id, LayoutInfoMap& target, DWORD mode) const;
 
@@ -136,6 +141,9 @@ private:
 };
 
 // Helpers of the layout code.
+// The monitor's information copied to the caller; false without monitor or
+// record, or when the query fails.
+bool GetMonitorInfoCopy(HMONITOR monitor, MONITORINFO* info);
 bool MoveRectToMonitor(const RECT& reference, RECT* rect);
 struct DisplayMonitor;
 // The display nearest to the primary monitor's work area other than the

@@ -15,9 +15,7 @@ constexpr int kMaxPasses = 20;
 
 bool MonitorOf(const RECT& rect, DWORD flags, MONITORINFO* info)
 {
-    HMONITOR m = MonitorFromRect(&rect, flags);
-    info->cbSize = sizeof *info;
-    return m && GetMonitorInfo(m, info);
+    return GetMonitorInfoCopy(MonitorFromRect(&rect, flags), info);
 }
 
 RECT VirtualScreen()
@@ -28,7 +26,8 @@ RECT VirtualScreen()
     return all;
 }
 
-bool IsInside(HWND window, HWND ancestor)
+// The window lies inside the ancestor, at any depth.
+bool IsDescendantWindow(HWND window, HWND ancestor)
 {
     for (HWND p = window ? GetParent(window) : nullptr; p; p = GetParent(p))
         if (p == ancestor)
@@ -60,7 +59,7 @@ void CZQLayoutManagerMain::SetWindowRect(_tLayoutWndID id, RECT rect)
     if (window && m_layout->GetWindowInfo(id, &info)) {
         if (info.aspectRatio > 0) {
             RECT stored = rect;
-            window->DeflateByFrame(&stored);
+            window->DeflateByWindowFrame(&stored);
             window->ToLayoutRect(stored);
             const int height = stored.bottom - stored.top;
             if (height > 0 && std::fabs(double(stored.right - stored.left) / height - info.aspectRatio) >= 0.000001) {
@@ -94,8 +93,11 @@ bool CZQLayoutManagerMain::LookupWindowRect(_tLayoutWndID id, RECT* rect) const
     return true;
 }
 
-void CZQLayoutManagerMain::AddWindowRule(_tLayoutWndID reference, _tLayoutWndID window, const _tLayoutAlign& rule)
+void CZQLayoutManagerMain::AddWindowRule(_tLayoutWndID reference, const RECT& referenceRect, _tLayoutWndID window,
+                                         const RECT& windowRect, const _tLayoutAlign& rule)
 {
+    SetWindowRect(reference, referenceRect);
+    SetWindowRect(window, windowRect);
     m_rules.push_back(Rule{reference, window, rule});
 }
 
@@ -135,7 +137,7 @@ void CZQLayoutManagerMain::Calculate(LayoutRectMap* result)
         RECT rect{};
         LookupWindowRect(rule.window, &rect);
         if (CLayoutWnd* window = manager ? manager->FindLayoutWindow(rule.window) : nullptr)
-            window->DeflateByFrame(&rect);
+            window->DeflateByWindowFrame(&rect);
         (*result)[rule.window] = rect;
     }
 }
@@ -172,6 +174,28 @@ void CEmbeddedLayoutCalculator::TakeTryMaxSizeRects(LayoutRectMap& result)
     }
 }
 
+int CEmbeddedLayoutCalculator::CompareSortInfo(const _tLayoutWindowInfo& a, const _tLayoutWindowInfo& b)
+{
+    CLayoutDependencyGraph& graph = m_layout->Dependencies();
+    if (graph.DependsOn(a.wndID, b.wndID))
+        return 1;
+    if (graph.DependsOn(b.wndID, a.wndID))
+        return -1;
+    CLayoutWndManager* manager = m_layout->GetManager();
+    const auto hwndOf = [manager](_tLayoutWndID id) {
+        CLayoutWnd* w = manager ? manager->FindLayoutWindow(id) : nullptr;
+        return w ? w->GetLayoutHwnd() : nullptr;
+    };
+    if (IsDescendantWindow(hwndOf(a.wndID), hwndOf(b.wndID)))
+        return 1;
+    if (IsDescendantWindow(hwndOf(b.wndID), hwndOf(a.wndID)))
+        return -1;
+    // Windows with rules first.
+    if (a.alignCount == 0 || b.alignCount == 0)
+        return (b.alignCount > 0) - (a.alignCount > 0);
+    return 0;
+}
+
 std::vector<_tLayoutWindowInfo> CEmbeddedLayoutCalculator::CollectSortedInfos()
 {
     std::vector<_tLayoutWindowInfo> infos;
@@ -185,25 +209,17 @@ std::vector<_tLayoutWindowInfo> CEmbeddedLayoutCalculator::CollectSortedInfos()
         if (!known && m_layout->GetWindowInfo(id, &info))
             infos.push_back(info);
     }
-    // Windows with rules first; then a window comes after every window it
-    // depends on and after the windows it lies inside.
-    std::stable_sort(infos.begin(), infos.end(),
-                     [](const auto& a, const auto& b) { return (a.alignCount > 0) > (b.alignCount > 0); });
-    CLayoutDependencyGraph& graph = m_layout->Dependencies();
-    const auto hwndOf = [manager](_tLayoutWndID id) {
-        CLayoutWnd* w = manager->FindLayoutWindow(id);
-        return w ? w->GetLayoutHwnd() : nullptr;
-    };
-    const auto mustFollow = [&](const _tLayoutWindowInfo& a, const _tLayoutWindowInfo& b) {
-        return graph.DependsOn(a.wndID, b.wndID) || IsInside(hwndOf(a.wndID), hwndOf(b.wndID));
-    };
+    // The comparison is no strict order (it says nothing of windows that do
+    // not meet), so a sort could break it: each step takes the first window
+    // that no other one has to precede, the first one left when the rules
+    // leave none.
     std::vector<_tLayoutWindowInfo> sorted;
     while (!infos.empty()) {
         size_t pick = 0;
         for (size_t i = 0; i < infos.size(); ++i) {
             bool free = true;
             for (size_t j = 0; j < infos.size() && free; ++j)
-                free = i == j || !mustFollow(infos[i], infos[j]);
+                free = i == j || CompareSortInfo(infos[i], infos[j]) <= 0;
             if (free) {
                 pick = i;
                 break;
@@ -319,15 +335,13 @@ DWORD CEmbeddedLayoutCalculator::ApplyRules(LayoutRectMap* result, DWORD calcFla
                 if (ref == 0) {
                     if (!haveScreen)
                         screen = ScreenRect(info, rule), haveScreen = true;
-                    placer.SetReferenceRect(0, screen);
+                    refRect = screen;
                 } else {
                     if (!manager->FindLayoutWindow(ref))
                         continue;
                     GetCurrentRect(ref, result, &refRect);
-                    placer.SetWindowRect(ref, refRect);
                 }
-                placer.SetWindowRect(id, windowRect);
-                placer.AddWindowRule(ref, id, rule);
+                placer.AddWindowRule(ref, refRect, id, windowRect, rule);
                 placer.Calculate(result);
                 info.flags |= LAYOUT_WND_FLAG_PLACED;
             }
@@ -468,9 +482,7 @@ RECT CEmbeddedLayoutCalculator::GetRequiredRect()
             const _tLayoutWndID ref = _tLayoutWndID(rule.refWindow);
             if (!ref || !manager->FindLayoutWindow(ref) || m_layout->IsRuleRefused(info.wndID, rule.index))
                 continue;
-            placer.SetReferenceRect(info.wndID, startRect(info.wndID));
-            placer.SetReferenceRect(ref, startRect(ref));
-            placer.AddWindowRule(ref, info.wndID, rule);
+            placer.AddWindowRule(ref, startRect(ref), info.wndID, startRect(info.wndID), rule);
         }
     }
     return placer.CalcRequiredRect(withMinSize);

@@ -54,6 +54,10 @@ public:
 
     // The window infos in the order in which their rules can be applied.
     std::vector<_tLayoutWindowInfo> CollectSortedInfos();
+    // +1 when a comes after b (a's rules refer to b, at any depth, or a lies
+    // inside b; else a has no rules and b has), -1 for the reverse, 0 when
+    // either may come first.
+    int CompareSortInfo(const _tLayoutWindowInfo& a, const _tLayoutWindowInfo& b);
 
 private:
     DWORD ApplyRules(LayoutRectMap* result, DWORD calcFlags);
@@ -79,11 +83,12 @@ public:
 class CZQLayoutManagerMain {
 public:
     CZQLayoutManagerMain(CLayout* layout) : m_layout(layout) {}
+    // The screen (id 0), no layout window, is stored as it is.
     void SetWindowRect(_tLayoutWndID id, RECT rect);
     bool LookupWindowRect(_tLayoutWndID id, RECT* rect) const;
-    // The screen as a reference: stored as it is.
-    void SetReferenceRect(_tLayoutWndID id, const RECT& rect) { m_rects[id] = rect; }
-    void AddWindowRule(_tLayoutWndID reference, _tLayoutWndID window, const _tLayoutAlign& rule);
+    // Stores both rectangles, then the rule that ties the window to the reference.
+    void AddWindowRule(_tLayoutWndID reference, const RECT& referenceRect, _tLayoutWndID window, const RECT& windowRect,
+                       const _tLayoutAlign& rule);
     // Runs the rules; every window's client area goes into the result map.
     void Calculate(LayoutRectMap* result);
     // Each rule once, the right and bottom anchors kept only where the rule

@@ -521,7 +521,7 @@ void CLayoutDock::ScaleFreeWindows(CLayoutWnd* client, const RECT& oldRect, cons
     // move and size reports must not apply the change a second time.
     for (const Move& m : results) {
         RECT client = m.rect;
-        m.window->DeflateByFrame(&client);
+        m.window->DeflateByWindowFrame(&client);
         m_lastRects[m.window] = client;
         m_lastPositions[m.window] = POINT{client.left, client.top};
     }

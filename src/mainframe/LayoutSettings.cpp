@@ -36,17 +36,15 @@ std::string WithoutBlanks(const std::string& text)
     return out;
 }
 
-// A whole decimal or "0x" hexadecimal number, clamped to 32 bits.
-std::optional<int64_t> WholeNumber(const std::string& text, bool allowHex)
+// A whole decimal number, clamped to 32 bits.
+std::optional<int64_t> WholeNumber(const std::string& text)
 {
     if (text.empty())
         return std::nullopt;
-    const bool hex = allowHex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     errno = 0;
     char* end = nullptr;
-    long long v = hex ? static_cast<long long>(std::strtoull(text.c_str() + 2, &end, 16))
-                      : std::strtoll(text.c_str(), &end, 10);
-    if (*end || end == text.c_str() + (hex ? 2 : 0))
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end || end == text.c_str())
         return std::nullopt;
     if (errno == ERANGE)
         v = text[0] == '-' ? LLONG_MIN : LLONG_MAX;
@@ -62,7 +60,7 @@ std::vector<int32_t> Integers(const std::string& text)
     std::vector<int32_t> values;
     std::string word;
     while (in >> word) {
-        std::optional<int64_t> v = WholeNumber(word, false);
+        std::optional<int64_t> v = WholeNumber(word);
         if (!v)
             break;
         values.push_back(int32_t(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX)));
@@ -166,12 +164,6 @@ int64_t ParseLayoutNames(const std::string& text, std::span<const LayoutName> ta
         if (hit) {
             value = orMode ? (value | hit->value) : hit->value;
             matched = true;
-        } else if (orMode) {
-            // Bits that no name covers were written as a number.
-            if (std::optional<int64_t> number = WholeNumber(piece, true); number && *number >= 0) {
-                value |= *number;
-                matched = true;
-            }
         }
     }
     return matched ? value : defaultValue;
@@ -182,17 +174,10 @@ std::string FormatLayoutNames(int64_t value, std::span<const LayoutName> table, 
     std::string text;
     const auto add = [&text](const std::string& piece) { text += (text.empty() ? "" : "|") + piece; };
     if (orMode) {
-        int64_t named = 0;
+        // Bits that no name covers are not written: no reader could take them back.
         for (const LayoutName& entry : table)
-            if (value & entry.value) {
+            if (value & entry.value)
                 add(entry.name);
-                named |= entry.value;
-            }
-        if (const int64_t rest = value & ~named & 0xFFFFFFFFLL) {
-            char number[24];
-            std::snprintf(number, sizeof number, "0x%llX", static_cast<unsigned long long>(rest));
-            add(number);
-        }
     } else {
         for (const LayoutName& entry : table)
             if (entry.value == value) {
@@ -217,8 +202,8 @@ double ParseAspectRatio(const std::string& text)
     std::string t = WithoutBlanks(text);
     double ratio = 0;
     if (size_t colon = t.find(':'); colon != std::string::npos) {
-        std::optional<int64_t> w = WholeNumber(t.substr(0, colon), false);
-        std::optional<int64_t> h = WholeNumber(t.substr(colon + 1), false);
+        std::optional<int64_t> w = WholeNumber(t.substr(0, colon));
+        std::optional<int64_t> h = WholeNumber(t.substr(colon + 1));
         if (w && h && *h != 0)
             ratio = double(*w) / double(*h);
     } else {
@@ -243,7 +228,7 @@ bool ParseLayoutRule(const std::string& text, _tLayoutAlign* rule)
     std::vector<int32_t> numbers;
     std::string word;
     while (numbers.size() < 6 && in >> word)
-        if (std::optional<int64_t> v = WholeNumber(word, false))
+        if (std::optional<int64_t> v = WholeNumber(word))
             numbers.push_back(int32_t(std::clamp<int64_t>(*v, INT32_MIN, INT32_MAX)));
         else
             break;
@@ -335,7 +320,7 @@ bool ReadLayoutWindowInfo(const LayoutValueReader& read, const char* layoutName,
         info.positionFlags = DWORD(ParseLayoutNames(*v, LayoutPositionFlagNames(), true, 0));
     const auto integer = [&](const char* key, int64_t fallback) {
         std::optional<std::string> v = value(key);
-        std::optional<int64_t> n = v ? WholeNumber(WithoutBlanks(*v), false) : std::nullopt;
+        std::optional<int64_t> n = v ? WholeNumber(WithoutBlanks(*v)) : std::nullopt;
         return n ? *n : fallback;
     };
     info.isMaximized = integer("isMaximized", info.isMaximized) != 0;

@@ -2,9 +2,9 @@
 // section per layout and one section per window of a layout, in the
 // shipped defaults (surface.ini, read only) and in the program ini. Flag
 // words are name lists joined by "|" and matched without regard to case;
-// bits that no name covers are written as a number after the names, which
-// the reader takes back. The settings are outside input: numbers are
-// clamped to 32 bits and values that do not parse leave their field alone.
+// pieces that name nothing are ignored, and bits that no name covers are
+// not written. The settings are outside input: numbers are clamped to 32
+// bits and values that do not parse leave their field alone.
 #pragma once
 
 #include "mainframe/LayoutTypes.h"

@@ -130,7 +130,7 @@ void CLayoutWnd::InflateByFrame(RECT* rect) const
     rect->bottom += window.bottom - client.bottom;
 }
 
-void CLayoutWnd::DeflateByFrame(RECT* rect) const
+void CLayoutWnd::DeflateByWindowFrame(RECT* rect) const
 {
     HWND hwnd = GetLayoutHwnd();
     if (!hwnd || !rect)

@@ -62,6 +62,8 @@ public:
     virtual bool MoveToRect(const RECT& clientRect);
     virtual DWORD GetDockedStyle() const { return 0; }
     virtual DWORD GetFloatingStyle() const { return 0; }
+    // Whether the window can take the rectangle; every one by default.
+    virtual bool AcceptsRect(const RECT*, DWORD) const { return true; }
     virtual bool IsHiddenByLayout() const { return m_hiddenByLayout; }
     virtual bool IsMaximized() const;
     virtual void ToLayoutRect(RECT&) {}
@@ -101,7 +103,7 @@ public:
     void ReportRect(const RECT* rect, DWORD flags);
     // The window rectangle around a client rectangle, and back.
     void InflateByFrame(RECT* rect) const;
-    void DeflateByFrame(RECT* rect) const;
+    void DeflateByWindowFrame(RECT* rect) const;
     bool GetClientScreenRect(RECT* rect) const;
 
 protected:

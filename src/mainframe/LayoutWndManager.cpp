@@ -2,6 +2,7 @@
 
 #include "platform/profile/Profile.h"
 #include "core/InstallationFiles.h"
+#include "core/Messages.h"
 #include "mainframe/LayoutCalculator.h"
 #include "mainframe/LayoutDock.h"
 
@@ -28,10 +29,10 @@ bool MonitorsDiffer(const RECT& a, const RECT& b)
 // its offset from its work area's corner scales with the two work areas.
 RECT OntoMonitorOf(const RECT& target, RECT own)
 {
-    MONITORINFO from{}, to{};
-    from.cbSize = to.cbSize = sizeof from;
-    if (!GetMonitorInfo(MonitorFromRect(&own, MONITOR_DEFAULTTONEAREST), &from) ||
-        !GetMonitorInfo(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) || EqualRect(&from.rcWork, &to.rcWork))
+    MONITORINFO from, to;
+    if (!GetMonitorInfoCopy(MonitorFromRect(&own, MONITOR_DEFAULTTONEAREST), &from) ||
+        !GetMonitorInfoCopy(MonitorFromRect(&target, MONITOR_DEFAULTTONEAREST), &to) ||
+        EqualRect(&from.rcWork, &to.rcWork))
         return own;
     const double sx = double(to.rcWork.right - to.rcWork.left) / double(from.rcWork.right - from.rcWork.left);
     const double sy = double(to.rcWork.bottom - to.rcWork.top) / double(from.rcWork.bottom - from.rcWork.top);
@@ -338,7 +339,9 @@ void CLayoutWndManager::CreateWindowsOnDemand(_tLayoutWndID windows, CLayout* la
             continue;
         CLayoutWnd* frame = FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_MAINFRAME);
         HWND parent = frame ? frame->GetLayoutHwnd() : nullptr;
-        if (created->CreateLayoutWindow(parent, id, nullptr) == 1)
+        // A title the string table lacks is no title.
+        const std::string title = entry.titleId ? LoadResString(entry.titleId) : "";
+        if (created->CreateLayoutWindow(parent, id, title.empty() ? nullptr : title.c_str()) == 1)
             created->SetOwned(true);
         else
             delete created;
@@ -657,4 +660,10 @@ void ReportLayoutWindowRect(_tLayoutWndID id, const RECT& rect, DWORD flags)
 {
     if (g_manager)
         g_manager->ReportWindowRect(id, rect, flags);
+}
+
+void SetActiveLayoutFrameWindow(HWND window)
+{
+    if (g_manager)
+        g_manager->SetActiveFrameWindow(window);
 }

@@ -126,3 +126,6 @@ void ShowLayoutWindows(_tLayoutWndID windows, DWORD options, DWORD applyFlags, _
                        _tLayoutWndID restore = 0);
 DWORD SetLayoutFeedback(DWORD value);
 void ReportLayoutWindowRect(_tLayoutWndID id, const RECT& rect, DWORD flags);
+// The window that took the focus: its layout window shows the active-frame
+// marker.
+void SetActiveLayoutFrameWindow(HWND window);

@@ -10,6 +10,7 @@
 #include "editing/MaintenanceServices.h"
 #include "listeners/AudioEngineServices.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MonitorServices.h"
 #include "listeners/TransportServices.h"
 #include "model/ModelServices.h"
 #include "model/Queries.h"
@@ -106,8 +107,12 @@ void CLinkActions::RunTutorial(int type, const std::string& text)
         m_host.StopPreview();
     }
     m_tutorialStarted = true;
-    if (type == LINK_PLAY_TUTORIAL)
-        m_tutorialStarted = m_host.PlayInMonitor(path);
+    if (type != LINK_PLAY_TUTORIAL)
+        return;
+    // The disc maker's screen shows no monitor: the preview plays without it.
+    if (!m_host.IsDiscMakerVisible())
+        m_host.PrepareMonitor();
+    m_tutorialStarted = m_host.PlayInMonitor(path);
 }
 
 void CLinkActions::RunHelpWizardLink(int link, int flag, const std::string& action)
@@ -208,10 +213,10 @@ public:
         GetTransportServices().PreviewControlAction(5);
         GetTransportServices().PreviewControlAction(5);
     }
+    void PrepareMonitor() override { GetMonitorServices().OpenVideoMonitorWindow(true); }
     bool PlayInMonitor(const std::string& path) override
     {
-        GetTransportServices().StartPreviewPlayback(path.c_str());
-        return std::filesystem::exists(path);
+        return GetTransportServices().PlayPreviewVideo(path.c_str());
     }
 };
 

@@ -44,9 +44,11 @@ public:
     virtual void RunOnlineLink(int link) = 0;
     virtual void RunOnlineUpdate() = 0;
     virtual void CountUse(const char* group, const std::string& name) = 0;
-    // The preview's state, its stop, and playing a file in the monitor.
+    // The preview's state, its stop, the monitor made ready, and playing a
+    // file in it.
     virtual int PreviewState() = 0;
     virtual void StopPreview() = 0;
+    virtual void PrepareMonitor() = 0;
     virtual bool PlayInMonitor(const std::string& path) = 0;
 };
 

@@ -10,7 +10,7 @@ class CArrangerLayoutWindowBase : public CLayoutWnd {
 public:
     // With bit 0 of `flags`, only rectangles tall enough for the arranger's
     // frame or a storyboard slide.
-    virtual bool AcceptsRect(const RECT* rect, DWORD flags) const;
+    bool AcceptsRect(const RECT* rect, DWORD flags) const override;
 };
 
 class CTevMDIChildLayoutWnd : public CLayoutWndTmpl<CTevMDIChildWnd, CArrangerLayoutWindowBase> {

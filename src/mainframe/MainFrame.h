@@ -113,7 +113,7 @@ public:
     CZQ_NewsFeedControl* GetNewsFeed() const { return m_newsFeed.get(); }
     // The opener shown (unless the bar is too narrow for it) and the control
     // enabled, or both off.
-    void SetNewsFeedState(bool on);
+    void ShowNewsFeedOpener(bool on);
     // As the settings say.
     void RefreshNewsFeedOpener();
     // A dialog of the top bar loaded its controls: its opener 7055, when it
@@ -295,6 +295,8 @@ private:
     bool LoadStoryBoardGUI() { return m_storyboardSkin.Load(); }
     // The caption font of the skin, drawn over the caption strip.
     void LoadCaptionFont();
+    void CreateCaptionFonts();
+    void DeleteCaptionFonts();
     // Releases every piece the skin loaders cut.
     void ReleaseSkinPieces();
     // The top bar with the menu buttons and the screen-mode tabs, its
@@ -368,6 +370,9 @@ private:
     CMDIClientLayoutWnd m_mdiClient;
     // 0 none, 1 close, 2 minimise, 3 maximise or restore, 4 held over none.
     int m_pressedCaptionButton = 0;
+    // The system's caption font and the program's caption font (the one
+    // the caption is drawn with), made on the first caption painting.
+    HFONT m_systemCaptionFont = nullptr;
     HFONT m_captionTextFont = nullptr;
     CaptionButtonLook m_childButtonLook;
     // False while another application is active.

@@ -2,6 +2,7 @@
 // project frames' caption buttons from the skin.
 #include "mainframe/MainFrame.h"
 
+#include "gui/core/ProgramFont.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/CompiledResources.h"
 #include "platform/user/Input.h"
@@ -14,6 +15,7 @@
 #include "ResourceIds.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -24,6 +26,8 @@ constexpr int kTextLeft = 25;
 constexpr int kTextRight = 60;
 constexpr int kTextGap = 4;
 constexpr int kIconSize = 16;
+// The caption's height when the system names no caption font.
+constexpr int kCaptionPoints = 12;
 
 } // namespace
 
@@ -54,13 +58,42 @@ void CMainFrame::SetUpSkinnedFrame()
     SetCaptionButtonLook(&m_childButtonLook);
 }
 
+void CMainFrame::CreateCaptionFonts()
+{
+    if (m_systemCaptionFont && m_captionTextFont)
+        return;
+    DeleteCaptionFonts();
+    NONCLIENTMETRICS metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONT caption{};
+    if (::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        caption = metrics.lfCaptionFont;
+    else
+        caption.lfHeight = -kCaptionPoints;
+    m_systemCaptionFont = ::CreateFontIndirect(&caption);
+    // The program's face at 12 points, at the height of the system's caption.
+    LOGFONT program{};
+    program.lfHeight = caption.lfHeight;
+    program.lfWeight = FW_NORMAL;
+    program.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(program.lfFaceName, sizeof program.lfFaceName, "%s", GetDefaultFontName(0));
+    m_captionTextFont = ::CreateFontIndirect(&program);
+}
+
+void CMainFrame::DeleteCaptionFonts()
+{
+    for (HFONT* font : {&m_systemCaptionFont, &m_captionTextFont}) {
+        if (*font)
+            ::DeleteObject(*font);
+        *font = nullptr;
+    }
+}
+
 LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
 {
     auto* record = reinterpret_cast<const CaptionPaintRecord*>(lParam);
     if (!record) {
-        if (m_captionTextFont)
-            ::DeleteObject(m_captionTextFont);
-        m_captionTextFont = nullptr;
+        DeleteCaptionFonts();
         return 0;
     }
     const CZQ_DIB& title = m_framePieces->title;
@@ -77,6 +110,7 @@ LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
     DrawFrameCaptionButtons(dc, *m_framePieces, m_pressedCaptionButton, window.right - window.left, -d, -d);
+    CreateCaptionFonts();
     // The class's small icon, while the program's own icon is there to be had.
     const HICON icon = reinterpret_cast<HICON>(::GetClassLongPtr(m_hWnd, GCLP_HICONSM));
     if (icon && ::LoadIcon(nullptr, MAKEINTRESOURCE(IDR_MAINFRAME)))
@@ -113,9 +147,8 @@ LRESULT CMainFrame::OnPaintCaption(WPARAM, LPARAM lParam)
                                    height);
         return 0;
     }
-    if (!m_captionTextFont)
-        m_captionTextFont = ::CreateFont(-12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
-    HGDIOBJ old = ::SelectObject(dc, m_captionTextFont);
+    // The system's caption font when the program's face could not be had.
+    HGDIOBJ old = ::SelectObject(dc, m_captionTextFont ? m_captionTextFont : m_systemCaptionFont);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, kCaptionText);
     ::DrawText(dc, text.c_str(), -1, &place, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);

@@ -157,6 +157,7 @@ void InstallMainFrameServices()
         SaveObjectsAsPictures(objects, count, automatic != 0);
     };
     services.EditMixdownInMusicEditor = [](ProjektInfo* project) { EditMixdownInMusicEditor(project); };
+    services.CreateAudioExportModule = &CreateAudioExportModule;
     services.RunUpdateCheck = [] { CheckForUpdateDue([] { RunSoftupdate(); }); };
     services.PlayWave = [](const char* path) { return BOOL(PlayWave(path)); };
     services.ForgetPlayWaveFile = &ForgetPlayWaveFile;
@@ -169,6 +170,7 @@ void InstallMainFrameServices()
     services.SetLayoutBusy = &SetLayoutBusy;
     services.ApplyActiveLayout = &ApplyActiveLayout;
     services.FocusCurrentLayout = &FocusCurrentLayout;
+    services.NotifyFocus = &SetActiveLayoutFrameWindow;
     services.ReapplyWindowLayout = &ReapplyCurrentLayout;
     services.ApplyCurrentLayout = &ReapplyCurrentLayout;
     services.ToggleLayoutWindows = [](int window) {
@@ -244,12 +246,14 @@ void RemoveMainFrameServices()
     services.OpenPhotoEditorDownloadPage = nullptr;
     services.SaveObjectsAsPictures = nullptr;
     services.EditMixdownInMusicEditor = nullptr;
+    services.CreateAudioExportModule = nullptr;
     services.RunUpdateCheck = nullptr;
     services.InitLayoutManager = nullptr;
     services.DeleteLayoutManager = nullptr;
     services.SetLayoutBusy = nullptr;
     services.ApplyActiveLayout = nullptr;
     services.FocusCurrentLayout = nullptr;
+    services.NotifyFocus = nullptr;
     services.ReapplyWindowLayout = nullptr;
     services.ApplyCurrentLayout = nullptr;
     services.ToggleLayoutWindows = nullptr;

@@ -146,9 +146,9 @@ bool CMainFrame::CreateNewsFeed()
     return true;
 }
 
-void CMainFrame::RefreshNewsFeedOpener() { SetNewsFeedState(NewsSwitchedOn()); }
+void CMainFrame::RefreshNewsFeedOpener() { ShowNewsFeedOpener(NewsSwitchedOn()); }
 
-void CMainFrame::SetNewsFeedState(bool on)
+void CMainFrame::ShowNewsFeedOpener(bool on)
 {
     if (!m_newsFeed)
         return;
@@ -226,7 +226,9 @@ LRESULT CMainFrame::OnNewsFeedMessage(WPARAM code, LPARAM value)
     case NEWS_NOTIFY_LINK: {
         // The control made the record for this message alone.
         const std::unique_ptr<NewsFeedEventRecord> record(reinterpret_cast<NewsFeedEventRecord*>(value));
-        if (record && links)
+        if (!record)
+            return E_FAIL;
+        if (links)
             links->RunNewsItem({record->category, record->kind, record->link});
         return 0;
     }

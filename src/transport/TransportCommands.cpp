@@ -407,6 +407,7 @@ void InstallTransportServices()
     services.GetPreviewFileClass = &GetPreviewFileClass;
     services.PreviewControlAction = [](int action) { DoPreviewAction(action, nullptr); };
     services.StartPreviewPlayback = [](const char* path) { DoPreviewAction(2, path); };
+    services.PlayPreviewVideo = [](const char* path) { return DoPreviewAction(6, path); };
     services.ShuttleButtonsTimerStep = [] { GetShuttleButtons().OnTimer(); };
     services.MonitorPreviewStep = &PreviewTimerTick;
     services.GetTransportControls = &TransportControlRecords;
@@ -462,6 +463,7 @@ void RemoveTransportServices()
     services.GetPreviewFileClass = nullptr;
     services.PreviewControlAction = nullptr;
     services.StartPreviewPlayback = nullptr;
+    services.PlayPreviewVideo = nullptr;
     services.ShuttleButtonsTimerStep = nullptr;
     services.MonitorPreviewStep = nullptr;
     services.GetTransportControls = nullptr;

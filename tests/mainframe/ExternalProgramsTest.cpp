@@ -2,6 +2,7 @@
 // download offered (the desktop opener and the companion are recording
 // scripts), and a picture edited outside read again by the idle check.
 #include "mainframe/ExternalPrograms.h"
+#include "mainframe/MainFrameInstall.h"
 
 #include "tests/support/ArrangementBuilder.h"
 #include "tests/support/LoaderFixture.h"
@@ -11,6 +12,7 @@
 
 #include "core/File.h"
 #include "core/HeadlessUiSink.h"
+#include "core/MainFrameServices.h"
 #include "core/UiSink.h"
 #include "core/UsageCounterServices.h"
 #include "export/ModuleHost.h"
@@ -349,16 +351,18 @@ TEST_F(EditedOutsideTest, PictureObjectsAreSavedTurnedAsJpegFilesBesideTheirSour
     EXPECT_FALSE(fs::exists(dir / "media/photo_6.jpg"));
 }
 
+// As the audio save-as dialog asks for them, through the frame's services.
 TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
 {
     SetModuleLibraryFolder((tev::test::BinaryDir() + "/RegModule").c_str());
+    InstallMainFrameServices();
     struct Case {
         int kind;
         const char* extension; // nullptr: no module
     };
     for (const Case& c :
          {Case{0, "wav"}, Case{1, "mp3"}, Case{3, "wmv"}, Case{2, nullptr}, Case{4, nullptr}, Case{-1, nullptr}}) {
-        IZQVideoExport* module = CreateAudioExportModule(c.kind);
+        IZQVideoExport* module = GetMainFrameServices().CreateAudioExportModule(c.kind);
         if (!c.extension) {
             EXPECT_EQ(module, nullptr) << c.kind;
             continue;
@@ -369,6 +373,7 @@ TEST(AudioExportModules, EachSoundKindGetsTheModuleWritingItsFormat)
         EXPECT_STREQ(info.vsi_Extension, c.extension) << c.kind;
         module->Release();
     }
+    RemoveMainFrameServices();
     SetModuleLibraryFolder(nullptr);
 }
 

@@ -280,3 +280,26 @@ TEST_F(LayoutCalculatorTest, TheRequiredRectangleHoldsTheWindowsAtTheirMinimumSi
     m.GetActiveLayout()->SetOptions(0);
     EXPECT_TRUE(IsRectZero(m.GetActiveLayout()->GetRequiredRect()));
 }
+
+TEST_F(LayoutCalculatorTest, TheRequiredRectangleKeepsAWindowsAspectRatio)
+{
+    WriteDefaults(R"([LAYOUT]
+count=1
+0=Aspect
+[LAYOUT:ASPECT]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED
+number=LAYOUT_NUM_EDIT
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_VIDEO]
+minSize=200, 100
+aspectRatio=1:1
+align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, -10, -20, 0, 0, 0, 0
+)");
+    SetDisplayMonitors({WithPanel({0, 0, 1280, 1024})});
+    CLayoutWndManager& m = Load(LAYOUT_NUM_EDIT);
+    MakeEditWindows({10, 10, 300, 300});
+    // The video's 200 x 100 minimum at its 1:1 aspect is 100 x 100, placed
+    // 10 and 20 pixels in from the frame's corner.
+    const RECT required = m.GetActiveLayout()->GetRequiredRect();
+    EXPECT_TRUE(SameRect(required, RECT{20, 30, 120, 130})) << Text(required);
+}

@@ -64,7 +64,7 @@ std::string PythonSections(const std::string& file)
 
 } // namespace
 
-TEST(LayoutNames, FlagWordsAreWrittenAsNameListsAndUnknownBitsAsANumber)
+TEST(LayoutNames, FlagWordsAreWrittenAsNameListsAndUnknownBitsAreLost)
 {
     struct Case {
         int64_t value;
@@ -74,15 +74,22 @@ TEST(LayoutNames, FlagWordsAreWrittenAsNameListsAndUnknownBitsAsANumber)
     const Case cases[] = {
         {0x4001, LayoutWindowFlagNames(),
          "LAYOUT_WND_FLAG_INVISIBLE_FORCE_FREE_LAYOUT|LAYOUT_WND_FLAG_ALWAYS_MAXIMIZED"},
-        {0, LayoutWindowFlagNames(), "0"},
         {0x200, LayoutAnchorNames(), "LAYOUT_CENTERX|ZQGUI_CENTERX"},
-        {0x10881, LayoutOptionNames(), "LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_ACTUAL_SET|LAYOUT_OPT_DOCKING|0x10000"},
         {0x3, LayoutWindowNames(), "LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatLayoutNames(c.value, c.table, true), c.text);
         EXPECT_EQ(ParseLayoutNames(c.text, c.table, true, -7), c.value) << c.text;
     }
+    // Nothing is written as "0", which names nothing and reads as the default.
+    EXPECT_EQ(FormatLayoutNames(0, LayoutWindowFlagNames(), true), "0");
+    EXPECT_EQ(ParseLayoutNames("0", LayoutWindowFlagNames(), true, -7), -7);
+    // Option bits outside the table (0x10000) are not written; a number in a name list names nothing.
+    EXPECT_EQ(FormatLayoutNames(0x10881, LayoutOptionNames(), true),
+              "LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_ACTUAL_SET|LAYOUT_OPT_DOCKING");
+    EXPECT_EQ(FormatLayoutNames(0x10000, LayoutOptionNames(), true), "0");
+    EXPECT_EQ(ParseLayoutNames("LAYOUT_OPT_FREE|0x10000", LayoutOptionNames(), true, 0), 0x2);
+    EXPECT_EQ(ParseLayoutNames("0x10000|65536", LayoutOptionNames(), true, 9), 9);
     // Blanks go, case does not count, unknown names are ignored, nothing known keeps the default.
     EXPECT_EQ(ParseLayoutNames(" layout_window_visible_mainframe |  LAYOUT_WINDOW_VISIBLE_VIDEO||NOPE",
                                LayoutWindowNames(), true, 0),
@@ -120,7 +127,6 @@ TEST(LayoutNames, AspectRatiosRulesAndRectanglesParseOrLeaveTheirField)
     ASSERT_TRUE(ParseLayoutRule("0,0,0,0,0,0, 99999999999999999999, -99999999999999999999", &rule));
     EXPECT_EQ(rule.offsets[0], INT32_MAX);
     EXPECT_EQ(rule.offsets[1], INT32_MIN);
-    EXPECT_EQ(ParseLayoutNames("99999999999999999999", LayoutWindowNames(), true, 0), 0xFFFFFFFFLL);
     RECT r{1, 2, 3, 4};
     EXPECT_FALSE(ParseLayoutRect("1, 2, x", &r));
     EXPECT_EQ(r.left, 1);
@@ -141,7 +147,7 @@ TEST_F(LayoutSettingsTest, HeadersAndWindowSectionsReadAsWritten)
     EXPECT_EQ(edit->GetVisibleWindows(), 0x7u);
     EXPECT_EQ(edit->GetAllowedWindows(), 0x7u); // no allowedWindows: the visible set
     EXPECT_EQ(free->GetAllowedWindows(), 0x7u);
-    EXPECT_EQ(free->GetOptions(), LAYOUT_OPT_FREE | 0x10000u);
+    EXPECT_EQ(free->GetOptions(), LAYOUT_OPT_FREE); // 0x10000 names no option
     EXPECT_EQ(m.FindLayout(LAYOUT_NUM_EDIT), edit); // the ACTUAL_SET variant stands for its number
 
     _tLayoutWindowInfo video;
@@ -189,9 +195,9 @@ TEST_F(LayoutSettingsTest, TheUsersLayoutsAreWrittenAtExitAndReadBack)
           "LAYOUT:EDIT.options=LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_ACTUAL_SET", "LAYOUT:EDIT.number=LAYOUT_NUM_EDIT",
           "LAYOUT:EDIT.version=2", "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.position=100, 50, 420, 290",
           "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.flags=LAYOUT_WND_FLAG_LINK_POS_SAME_TYPE|"
-          "LAYOUT_WND_FLAG_ALWAYS_MAXIMIZED|0x80000000",
+          "LAYOUT_WND_FLAG_ALWAYS_MAXIMIZED",
           "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.isMaximized=1",
-          "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.insertAfter=0", "LAYOUT:EDITFREE.options=LAYOUT_OPT_FREE|0x10000"})
+          "LAYOUT:EDIT:LAYOUT_WINDOW_VISIBLE_VIDEO.insertAfter=0", "LAYOUT:EDITFREE.options=LAYOUT_OPT_FREE"})
         EXPECT_NE(sections.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << sections;
     // Rules and sizes stay in surface.ini, and so does a position the user never changed.
     EXPECT_EQ(sections.find("align000"), std::string::npos);
@@ -202,9 +208,9 @@ TEST_F(LayoutSettingsTest, TheUsersLayoutsAreWrittenAtExitAndReadBack)
     _tLayoutWindowInfo video;
     ASSERT_TRUE(again.Layouts()[0]->GetWindowInfo(LAYOUT_WINDOW_VISIBLE_VIDEO, &video));
     EXPECT_TRUE(SameRect(video.position, RECT{100, 50, 420, 290}));
-    EXPECT_EQ(video.flags & 0x80000000, 0x80000000u);
+    EXPECT_EQ(video.flags & 0x80000000, 0u); // no name covers it: lost on writing
     EXPECT_EQ(video.isMaximized, 1);
-    EXPECT_EQ(again.Layouts()[1]->GetOptions() & 0x10000u, 0x10000u);
+    EXPECT_EQ(again.Layouts()[1]->GetOptions(), LAYOUT_OPT_FREE);
 }
 
 TEST_F(LayoutSettingsTest, WithSaveLayoutOffTheProgramIniStaysAsItWas)

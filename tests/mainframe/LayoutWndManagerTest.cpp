@@ -6,7 +6,9 @@
 
 #include "mainframe/FramePainting.h"
 #include "mainframe/MainFrame.h"
+#include "mainframe/MainFrameInstall.h"
 
+#include "core/Messages.h"
 #include "listeners/MonitorServices.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/user/CompiledResources.h"
@@ -51,24 +53,27 @@ insertAfter=LAYOUT_WINDOW_VISIBLE_VIDEO
 // The import window, made by the manager when a layout shows it.
 class CTestImportWnd : public CTestLayoutWnd<CLayoutWndChangeStyle> {
 public:
-    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char*) override
+    int CreateLayoutWindow(HWND parent, _tLayoutWndID id, const char* title) override
     {
+        s_title = title ? title : "(none)";
         return Make("Import", id, WS_CHILD, {0, 0, 120, 90}, parent) ? 1 : 0;
     }
     ~CTestImportWnd() override { ++s_deleted; }
     static int s_made, s_deleted;
+    static std::string s_title;
 };
 int CTestImportWnd::s_made = 0;
 int CTestImportWnd::s_deleted = 0;
+std::string CTestImportWnd::s_title;
 
 class LayoutWndManagerTest : public LayoutTest {
 protected:
-    CLayoutWndManager& LoadWithImport()
+    CLayoutWndManager& LoadWithImport(UINT importTitle = 0)
     {
         WriteDefaults(kTwoVariants);
         manager = std::make_unique<CLayoutWndManager>(std::vector<_creationEntry>{
             {[] { return ++CTestImportWnd::s_made, static_cast<CLayoutWnd*>(new CTestImportWnd); },
-             LAYOUT_WINDOW_VISIBLE_IMPORT, 0}});
+             LAYOUT_WINDOW_VISIBLE_IMPORT, importTitle}});
         SetLayoutManager(manager.get());
         manager->LoadLayouts(LAYOUT_NUM_EDIT);
         frame = Add("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, WS_POPUP, {0, 0, 400, 300});
@@ -106,6 +111,27 @@ TEST_F(LayoutWndManagerTest, ShowingTheImportWindowMakesItAndHidingItDestroysIt)
     // The next pass without it destroys the window the manager made, and its object with it.
     EXPECT_EQ(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
     EXPECT_EQ(CTestImportWnd::s_deleted, 1);
+    EXPECT_EQ(CTestImportWnd::s_title, "(none)"); // its entry names no title
+}
+
+TEST_F(LayoutWndManagerTest, AWindowMadeOnDemandGetsItsEntrysTitleFromTheStringTable)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    struct Case {
+        UINT titleId;
+        std::string title;
+    };
+    // 7056 is a text of the string table; 8601 is not, so the window gets none.
+    for (const Case& c : {Case{7056, LoadResString(7056)}, Case{8601, "(none)"}}) {
+        ASSERT_FALSE(c.title.empty());
+        CTestImportWnd::s_title.clear();
+        CLayoutWndManager& m = LoadWithImport(c.titleId);
+        // (The layouts saved by the first manager show the import window already.)
+        m.ShowLayoutWindows(m.GetVisibleWindows() | LAYOUT_WINDOW_VISIBLE_IMPORT, m.GetOptions(), LAYOUT_APPLY_FORCE);
+        ASSERT_NE(m.FindLayoutWindow(LAYOUT_WINDOW_VISIBLE_IMPORT), nullptr);
+        EXPECT_EQ(CTestImportWnd::s_title, c.title) << c.titleId;
+        manager.reset();
+    }
 }
 
 TEST_F(LayoutWndManagerTest, TheFreeVariantKeepsDropsAndAddsWindowsAndFloatsThem)
@@ -265,7 +291,7 @@ TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
     EXPECT_TRUE(SameRect(r, RECT{480, 392, 800, 632}));
     // A rectangle on no monitor is not taken as it stands either.
     RECT away{3000, 100, 3200, 250};
-    video->DeflateByFrame(&away);
+    video->DeflateByWindowFrame(&away);
     EXPECT_TRUE(video->MoveToRect(away));
     ::GetWindowRect(hwnd, &r);
     EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
@@ -303,16 +329,19 @@ TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
     SetVirtualScreenSize(1280, 800);
 }
 
+// A hidden active-frame marker inside the window.
+HWND AddActiveFrameMarker(CWnd* w)
+{
+    return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
+                          reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
+}
+
 TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
 {
     SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
     CLayoutWndManager& m = LoadWithImport();
     m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
-    const auto marker = [](CWnd* w) {
-        return CreateWindowEx(0, CWnd::AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 4, 4, w->GetSafeHwnd(),
-                              reinterpret_cast<HMENU>(intptr_t(IDC_ACTIVE_FRAME)), nullptr, nullptr);
-    };
-    HWND videoMarker = marker(video), explorerMarker = marker(explorer);
+    HWND videoMarker = AddActiveFrameMarker(video), explorerMarker = AddActiveFrameMarker(explorer);
     EXPECT_TRUE(m.SetActiveFrameWindow(videoMarker)); // a child of the video monitor
     EXPECT_EQ(m.GetActiveFrameWindow(), static_cast<CLayoutWnd*>(video));
     EXPECT_TRUE(IsWindowVisible(videoMarker));
@@ -320,6 +349,23 @@ TEST_F(LayoutWndManagerTest, TheActiveFrameMarkerFollowsTheWindowWorkedIn)
     EXPECT_TRUE(m.SetActiveFrameWindow(explorer->GetSafeHwnd()));
     EXPECT_FALSE(IsWindowVisible(videoMarker));
     EXPECT_TRUE(IsWindowVisible(explorerMarker));
+}
+
+// The application's focus hook reaches the manager through the frame's services.
+TEST_F(LayoutWndManagerTest, TheFocusGivenToAWindowMovesTheActiveFrameMarkerThere)
+{
+    SetDisplayMonitors({{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}});
+    CLayoutWndManager& m = LoadWithImport();
+    m.ShowLayoutWindows(m.GetVisibleWindows(), m.GetOptions(), LAYOUT_APPLY_FORCE);
+    CTev4App app;
+    InstallMainFrameServices();
+    HWND videoMarker = AddActiveFrameMarker(video), explorerMarker = AddActiveFrameMarker(explorer);
+    ::SetFocus(video->GetSafeHwnd());
+    EXPECT_TRUE(IsWindowVisible(videoMarker));
+    ::SetFocus(explorer->GetSafeHwnd());
+    EXPECT_FALSE(IsWindowVisible(videoMarker));
+    EXPECT_TRUE(IsWindowVisible(explorerMarker));
+    RemoveMainFrameServices();
 }
 
 TEST_F(LayoutWndManagerTest, AVariantOfTheCurrentNumberIsCopiedIntoTheActiveLayout)

@@ -8,6 +8,8 @@
 
 #include "core/MainFrameServices.h"
 #include "core/UsageCounterServices.h"
+#include "listeners/MonitorServices.h"
+#include "listeners/TransportServices.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,7 @@ public:
     }
     int PreviewState() override { return previewState; }
     void StopPreview() override { calls.push_back("stop preview"); }
+    void PrepareMonitor() override { calls.push_back("monitor"); }
     bool PlayInMonitor(const std::string& path) override { return calls.push_back("play " + path), playResult; }
 };
 
@@ -94,7 +97,7 @@ TEST_F(LinkActionsTest, EachTypeAndTextEndsInItsCall)
         {LINK_COMMAND, "52000", {"online 52000"}},
         {LINK_PLAY_TUTORIAL,
          "intro.mp4",
-         {"count TUTORIALS intro.mp4", "stop preview", "play " + host.folder + "Tutorials/intro.mp4"}},
+         {"count TUTORIALS intro.mp4", "stop preview", "monitor", "play " + host.folder + "Tutorials/intro.mp4"}},
         {LINK_PREPARE_TUTORIAL, "intro.mp4", {"count TUTORIALS intro.mp4", "stop preview"}},
         {LINK_PLAY_TUTORIAL, "../../bin/sh", {}},
         {0, "x", {}},
@@ -180,9 +183,9 @@ TEST_F(LinkActionsTest, NewsItemsAreCountedAndOpenOnlyWebPages)
     }
 }
 
-// On the program's services a command goes to the frame as WM_COMMAND and a
-// help context is counted.
-TEST(ProgramLinkActions, CommandsArePostedAndHelpContextsCounted)
+// On the program's services a command goes to the frame as WM_COMMAND, a
+// help context is counted and a tutorial plays as video in the shown monitor.
+TEST(ProgramLinkActions, CommandsArePostedHelpContextsCountedAndTutorialsPlayAsVideo)
 {
     static std::vector<std::string> seen;
     seen.clear();
@@ -196,6 +199,20 @@ TEST(ProgramLinkActions, CommandsArePostedAndHelpContextsCounted)
     GetProgramLinkActions()->RunLinkAction(LINK_COMMAND, "33192");
     GetProgramLinkActions()->RunLinkAction(LINK_HELP_CONTEXT, "4711");
     EXPECT_EQ(seen, (std::vector<std::string>{"273 33192", "HELP 4711 8"}));
+    seen.clear();
+    GetUsageCounterServices().CountUse = nullptr;
+    GetMonitorServices().OpenVideoMonitorWindow = [](bool show) { return seen.push_back(show ? "shown" : "hidden"), 1; };
+    GetTransportServices().PlayPreviewVideo = [](const char* path) {
+        seen.push_back(std::filesystem::path(path).filename().string());
+        return std::string(path).ends_with("good.mp4");
+    };
+    GetProgramLinkActions()->RunLinkAction(LINK_PLAY_TUTORIAL, "good.mp4");
+    EXPECT_TRUE(GetProgramLinkActions()->TutorialStarted());
+    GetProgramLinkActions()->RunLinkAction(LINK_PLAY_TUTORIAL, "bad.mp4");
+    EXPECT_FALSE(GetProgramLinkActions()->TutorialStarted());
+    EXPECT_EQ(seen, (std::vector<std::string>{"shown", "good.mp4", "shown", "bad.mp4"}));
+    GetMonitorServices().OpenVideoMonitorWindow = nullptr;
+    GetTransportServices().PlayPreviewVideo = nullptr;
     RemoveProgramLinkActions();
     EXPECT_EQ(GetProgramLinkActions(), nullptr);
     GetMainFrameServices().PostToMainFrame = nullptr;

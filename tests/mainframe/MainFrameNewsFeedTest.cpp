@@ -274,6 +274,8 @@ TEST_F(MainFrameNewsFeed, TheControlsMessagesAsTheFrameAnswersThem)
         EXPECT_EQ(g_feedPosted, c.posted) << c.link;
     }
     g_feedCounted.clear();
+    EXPECT_EQ(frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_LINK, 0), E_FAIL) << "a click without its item";
+    EXPECT_TRUE(g_feedCounted.empty());
     frame->SendMessage(kNewsFeedMessage, NEWS_NOTIFY_HELP, 5);
     EXPECT_EQ(g_feedCounted, std::vector<std::string>{"HELP " + std::to_string(0x20005)});
 

@@ -4,6 +4,8 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "mainframe/MainFrame.h"
+#include "mainframe/FramePainting.h"
+#include "gui/core/ProgramFont.h"
 #include "mainframe/ToolDialogBar.h"
 #include "mainframe/MainFrameAccess.h"
 #include "mainframe/MainFrameSkin.h"
@@ -20,6 +22,8 @@
 #include "platform/user/CompiledResources.h"
 #include "ResourceIds.h"
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -705,6 +709,70 @@ TEST_F(SkinnedFrame, TheCaptionShowsTheClassSmallIcon)
     EXPECT_EQ(matches(), opaque);
     EXPECT_LT(without, opaque / 2) << "no icon without a small class icon";
     ::SetClassLongPtr(frame->m_hWnd, GCLP_HICONSM, 0);
+}
+
+// Without the glyph font the caption is written in the program's face at
+// the height of the system's caption font: its ink is that of the same
+// text drawn with that font.
+TEST_F(SkinnedFrame, WithoutTheGlyphFontTheCaptionTakesTheProgramsFaceAtTheSystemCaptionsHeight)
+{
+    frame->DestroyWindow();
+    const std::string glyphs = ProgramFile("Bitmaps/zqgui.4.0/Fonts/helvetica_neue.bmp");
+    std::filesystem::rename(glyphs, glyphs + ".away");
+    frame = new CMainFrame;
+    const bool made = frame->Create(nullptr, "tev4");
+    std::filesystem::rename(glyphs + ".away", glyphs);
+    ASSERT_TRUE(made);
+    ASSERT_FALSE(frame->GetCaptionFont().IsLoaded());
+    frame->ShowWindow(SW_SHOWNORMAL);
+    frame->UpdateWindow();
+    PumpWindowMessages();
+    ::GetWindowRect(frame->m_hWnd, &window);
+    const int d = GetFrameMetrics().border, c = GetFrameMetrics().caption;
+    const auto white = [](COLORREF p) { return std::min({GetRValue(p), GetGValue(p), GetBValue(p)}) > 200; };
+    // The ink's width and height in the caption band right of the icon.
+    const auto inkSize = [&](auto&& pixel) {
+        int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+        for (int y = 0; y < c; ++y)
+            for (int x = 25; x < 200; ++x)
+                if (white(pixel(x, y)))
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
+        return SIZE{right - left, bottom - top};
+    };
+    const SIZE drawn = inkSize([&](int x, int y) { return Screen(d + x, d + y); });
+
+    NONCLIENTMETRICS metrics{};
+    metrics.cbSize = sizeof metrics;
+    ASSERT_TRUE(::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+    LOGFONT program{};
+    program.lfHeight = metrics.lfCaptionFont.lfHeight;
+    program.lfWeight = FW_NORMAL;
+    program.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(program.lfFaceName, sizeof program.lfFaceName, "%s", GetDefaultFontName(0));
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 400, c);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
+    HFONT font = ::CreateFontIndirect(&program);
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    RECT all{0, 0, 400, c};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    RECT place{25, 0, 400, c};
+    ::DrawText(dc, BuildCaptionText("tev4", nullptr, false).c_str(), -1, &place,
+               DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_LEFT);
+    const SIZE expected = inkSize([&](int x, int y) { return ::GetPixel(dc, x, y); });
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBitmap);
+    ::DeleteObject(font);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ASSERT_GT(expected.cx, 10);
+    EXPECT_NEAR(drawn.cx, expected.cx, 1);
+    EXPECT_NEAR(drawn.cy, expected.cy, 1);
 }
 
 TEST(FrameCaption, TextAndButtonPlaces)
