@@ -149,6 +149,9 @@ TEST_F(SizePosTest, AKeptAspectFitsAResizeAndAFreeResizeMarksTheAspectStale)
     // Positions in one unit, sizes in another.
     EXPECT_EQ(pos.GetDstRectInUnits(SIZEPOS_PERCENT, SIZEPOS_PIXELS), (RECT{16, 17, 316, 117}));
     EXPECT_EQ(pos.GetDstRectInUnits(7, 7), (RECT{2147483647, 2147483647, 0, 0}));
+    // The size drawn in the monitor (twice and one and a half times smaller
+    // than the output), the place typed in pixels.
+    EXPECT_EQ(pos.ComputeDstRect(RECT{30, 20, 130, 80}, SIZEPOS_PIXELS, SIZEPOS_MONITOR, 0), (RECT{30, 20, 230, 110}));
 }
 
 TEST_F(SizePosTest, AShiftedQuadrangleMovesTheExactShapeAndACornerDragMovesOneCorner)
@@ -242,6 +245,10 @@ TEST_F(SizePosTest, ASegmentIsKeptInsideTheSourcePicture)
     RECT corner{-5, 10, 100, 100};
     pos.ApplyHandleDrag(&corner, RECT{10, 20, 200, 200}, 0);
     EXPECT_EQ(corner, (RECT{10, 20, 200, 200}));
+    // Dragged onto the picture's edges, not beyond them: the corner goes there.
+    RECT onEdges{0, 0, 100, 100};
+    pos.ApplyHandleDrag(&onEdges, RECT{10, 20, 200, 200}, 0);
+    EXPECT_EQ(onEdges, (RECT{0, 0, 200, 200}));
     RECT body{30, 40, 0, 0};
     pos.ApplyHandleDrag(&body, RECT{10, 20, 110, 70}, HANDLE_MOVE);
     EXPECT_EQ(body, (RECT{30, 40, 130, 90}));

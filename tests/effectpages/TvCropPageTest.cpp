@@ -12,6 +12,7 @@
 #include "gui/controls/ColorFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "transport/controls/SkinnedFader.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,27 @@ TEST_F(TvCropPageTest, MarginsGoToTheTestProjectAndTheLastOnesComeBackForAMovieW
         d.crop->CloseTestPicture();
     });
     EXPECT_EQ(movie->pi_SafeAreaMargins[3], 4) << "making the page writes nothing into the movie";
+}
+
+// A layout may give the right and bottom margins faders of their own: they
+// write the shown project's margins as the edits do, and the edits follow.
+TEST_F(TvCropPageTest, TheRightAndBottomMarginFadersWriteTheShownProjectsMargins)
+{
+    movie->pi_SafeAreaOn = 1;
+    Run([&](TvCropHost& d) {
+        d.crop->InitTestPicture();
+        ProjektInfo* test = d.crop->ShownProject();
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, cleaning::kCropRightFader, 7);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, cleaning::kCropBottomFader, 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[2], 7);
+        EXPECT_EQ(test->pi_SafeAreaMargins[3], 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[0], 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 0);
+        EXPECT_EQ(DlgItemText(d.crop->GetSafeHwnd(), cleaning::kCropRightEdit), "7");
+        EXPECT_EQ(DlgItemText(d.crop->GetSafeHwnd(), cleaning::kCropBottomEdit), "12");
+        d.crop->CloseTestPicture();
+    });
+    EXPECT_EQ(movie->pi_SafeAreaMargins[2], 0);
 }
 
 } // namespace
