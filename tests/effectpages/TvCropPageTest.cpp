@@ -187,6 +187,40 @@ TEST_F(TvCropPageTest, MarginsGoToTheTestProjectAndTheLastOnesComeBackForAMovieW
     EXPECT_EQ(movie->pi_SafeAreaMargins[3], 4) << "making the page writes nothing into the movie";
 }
 
+// Rendering switched on writes every margin the edits show into the shown
+// project, off only clears its flag; without the dialog's object the box
+// keeps its state and changes nothing.
+TEST_F(TvCropPageTest, RenderingOnWritesTheEditsMarginsIntoTheShownProject)
+{
+    movie->pi_SafeAreaOn = 1;
+    Run([&](TvCropHost& d) {
+        d.crop->InitTestPicture();
+        ProjektInfo* test = d.crop->ShownProject();
+        d.crop->SetDlgItemText(cleaning::kCropTopEdit, "12");
+        d.crop->SetDlgItemText(cleaning::kCropBottomEdit, "5");
+        test->pi_SafeAreaMargins[1] = 3; // behind the page's back
+        test->pi_SafeAreaMargins[3] = 4;
+        d.crop->CheckDlgButton(cleaning::kRenderCheck, BST_UNCHECKED);
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_TRUE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 1);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[3], 5);
+        test->pi_SafeAreaMargins[1] = 3;
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_FALSE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 3) << "switched off, the margins stay";
+        // Without the dialog's object only the page's flag follows the box.
+        d.crop->SetObject(nullptr);
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_TRUE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 3);
+        d.crop->CloseTestPicture();
+    });
+}
+
 // A layout may give the right and bottom margins faders of their own: they
 // write the shown project's margins as the edits do, and the edits follow.
 TEST_F(TvCropPageTest, TheRightAndBottomMarginFadersWriteTheShownProjectsMargins)
