@@ -379,6 +379,32 @@ TEST_F(SizePosTest, AThreeDQuadrangleKeepsItsPulledCorner)
     }
 }
 
+// A quadrangle drawn freely gives the object the aspect it now has, flat
+// or as corner key frames; drawn keeping the aspect, the aspect stays.
+TEST_F(SizePosTest, AFreelyDrawnQuadrangleTakesItsAspect)
+{
+    int32_t start = 60000;
+    for (bool threeD : {false, true})
+        for (uint32_t keep : {0u, DRAG_KEEP_ASPECT}) {
+            PlayListEntry* o = b->Add(0, start, start + 49000, MF_VIDEO);
+            start += 60000;
+            o->ple_PI = &source;
+            SetObjectSizePosFromScale(o, b->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
+            pos.SetObject(o, nullptr, nullptr, 0);
+            ASSERT_DOUBLE_EQ(pos.GetAspect(), 4.0 / 3.0);
+            IntQuad q = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
+            q.p[1].x += 100; // the right edge pulled out
+            q.p[2].x += 100;
+            const uint32_t flags = 7 | DRAG_RECTANGULAR | keep;
+            if (threeD)
+                pos.SetDstQuad3D(q, pos.Position, SIZEPOS_PIXELS, flags, 0);
+            else
+                pos.SetDstQuad(q, SIZEPOS_PIXELS, flags);
+            EXPECT_EQ(pos.DstRect.right - pos.DstRect.left, 300) << threeD << " " << keep;
+            EXPECT_DOUBLE_EQ(pos.Aspect, keep ? 4.0 / 3.0 : 2.0) << threeD << " " << keep;
+        }
+}
+
 // A key frame at the base placement is the neutral size and position and
 // never carries corner offsets.
 TEST_F(SizePosTest, KeyFramesAtTheBasePlacementAreNeutralAndMoveNoFurtherThanANeighbour)
