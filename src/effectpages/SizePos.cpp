@@ -642,9 +642,13 @@ RECT CSizePos::GetFullSourceDstRect(const RECT& segment) const
         return RECT{0, 0, 0, 0};
     const SIZE source = SourceSize();
     const RECT shown = RotateRect90(segment, source, Turns());
-    const double aspect = CorrectAspectForObject(Object, SizeOfRect(shown)) / OutputAspectFactor();
+    // The segment takes the object's own fitting: kept aspect, fill, or
+    // stretched over the placement.
     const RECT placement = ComputeObjectPlacement(Object, Project, GetOutputSize(), 0);
-    const RECT fitted = FitRectToAspect(placement, aspect, FIT_INSIDE);
+    const RECT fitted = RoundedRect(FitObjectIntoPlacement(
+        Object, CorrectAspectForObject(Object, SizeOfRect(shown)),
+        DoubleRect{double(placement.left), double(placement.top), double(placement.right), double(placement.bottom)},
+        OutputAspectFactor()));
     return MapRectBetweenRects(Frame(SwapSizeForRotation(source, Turns())), shown, fitted);
 }
 

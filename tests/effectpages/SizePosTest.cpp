@@ -282,15 +282,21 @@ TEST_F(SizePosTest, TheSegmentForTheWholeFrameIsGivenInThePicturesOwnOrientation
 }
 
 // Where the whole picture lands when a segment of it is fitted into the
-// object's placement, the 16:9 frame (the whole 4:3 picture pillarboxed).
+// object's placement, the 16:9 frame: a video that keeps its aspect is
+// pillarboxed, one that does not is stretched over the frame, as the
+// engine places them.
 TEST_F(SizePosTest, TheWholePictureAroundAFittedSegment)
 {
+    object->ple_Flags |= PLE_KEEP_ASPECT;
     Bind();
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-160, -180, 800, 540}));
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{80, 0, 560, 360}));
     // A wide segment fills the frame's width, centred in its height (0, 120
     // to 640, 240): the picture twice as large around it.
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 60, 320, 120}), (RECT{0, 0, 640, 480}));
+    object->ple_Flags &= ~PLE_KEEP_ASPECT;
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{0, 0, 640, 360}));
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-320, -180, 960, 540}));
 }
 
 TEST_F(SizePosTest, ACropIsStoredAndReadBack)
