@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -189,6 +190,11 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         EXPECT_EQ(page->Fader(kGammaFader)->GetPos(), 55);
         EXPECT_TRUE(SFXIsActive(object, FX_GAMMA_TYPE));
         EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 18);
+        // The TV margin faders are the movie dialogs': without a TV size
+        // page their messages change nothing here.
+        const std::array<int32_t, 4> margins = std::to_array(builder->vip->pi_SafeAreaMargins);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, kCropRightFader, 7);
+        EXPECT_EQ(std::to_array(builder->vip->pi_SafeAreaMargins), margins);
         d.OnOK();
     });
 }
