@@ -467,6 +467,13 @@ void CSizePos::ApplyDstQuad(const Quad& exact, uint32_t flags)
     const SIZE out = GetOutputSize();
     SetObjectGeometryFromQuad(Object, Project, Position, out, GetProjektAspectRatio(Project),
                               MirrorObjectQuad(Object, out.cx, out.cy, exact), Aspect, flags);
+    TakeDrawnDstRect(flags);
+}
+
+// A quadrangle drawn without keeping the aspect gives the object the aspect
+// the model made of it.
+void CSizePos::TakeDrawnDstRect(uint32_t flags)
+{
     const RECT d = GetDstRect();
     const double f = OutputAspectFactor();
     if (!(flags & DRAG_KEEP_ASPECT) && RectHeight(d) > 0 && !IsAspectOfSize(RectWidth(d), RectHeight(d), Aspect / f))
@@ -497,7 +504,7 @@ void CSizePos::ApplyDstQuad3D(const Quad& exact, uint32_t flags)
     SetObjectGeometryPointsFromQuad(Object, Project, Position, out, GetProjektAspectRatio(Project),
                                     MirrorObjectQuad(Object, out.cx, out.cy, exact), Aspect,
                                     flags & ~(DRAG_RECTANGULAR | DRAG_KEEP_ASPECT));
-    DstRect = GetDstRect();
+    TakeDrawnDstRect(flags);
     RebuildKeyframes();
 }
 
@@ -635,9 +642,13 @@ RECT CSizePos::GetFullSourceDstRect(const RECT& segment) const
         return RECT{0, 0, 0, 0};
     const SIZE source = SourceSize();
     const RECT shown = RotateRect90(segment, source, Turns());
-    const double aspect = CorrectAspectForObject(Object, SizeOfRect(shown)) / OutputAspectFactor();
+    // The segment takes the object's own fitting: kept aspect, fill, or
+    // stretched over the placement.
     const RECT placement = ComputeObjectPlacement(Object, Project, GetOutputSize(), 0);
-    const RECT fitted = FitRectToAspect(placement, aspect, FIT_INSIDE);
+    const RECT fitted = RoundedRect(FitObjectIntoPlacement(
+        Object, CorrectAspectForObject(Object, SizeOfRect(shown)),
+        DoubleRect{double(placement.left), double(placement.top), double(placement.right), double(placement.bottom)},
+        OutputAspectFactor()));
     return MapRectBetweenRects(Frame(SwapSizeForRotation(source, Turns())), shown, fitted);
 }
 

@@ -145,6 +145,7 @@ private:
     SIZE SourceSize() const;
     double OutputAspectFactor() const;
     RECT BasePlacement() const; // without the size and position effects
+    void TakeDrawnDstRect(uint32_t flags);
     uint32_t Turns() const { return Object ? Object->ple_PictureFlags : 0; }
     uint32_t InverseTurns() const { return (4 - RotationCode(Turns())) % 4; }
     IntQuad OutputQuadToPreview(const IntQuad& quad) const;

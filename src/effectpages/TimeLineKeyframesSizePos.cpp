@@ -3,9 +3,6 @@
 #include "model/Curves.h"
 #include "model/Queries.h"
 #include "video/ObjectGeometry.h"
-#include "views/CurveEditing.h"
-
-#include <cstdlib>
 
 void CTimeLineKeyframesSizePos::SetRangeObject(IRangeObject* range)
 {
@@ -61,24 +58,21 @@ bool CTimeLineKeyframesSizePos::SelectKey(TLMarker& marker, int32_t time)
     return FillMarker(marker, time, RPF_SELECTED);
 }
 
-// The nearest key frame within the hit tolerance of the point's x.
+// The key frame under the point's x within the arrangement's handle reach;
+// only the key frames the row shows count. The row is the key bar: its
+// pixels over the arrangement times its source positions stand for.
 int32_t CTimeLineKeyframesSizePos::KeyUnder(POINT point, const TLView& row, uint32_t* flags) const
 {
     if (point.y <= row.y || point.y >= row.y + row.height)
         return -1;
-    int32_t best = -1, bestDistance = GetCurveHandleTolerance(m_project) + 1;
-    uint32_t keyFlags = 0;
-    for (int32_t t = m_geometry.GetFirstKeyframe(&keyFlags), last = -1; t > last;
-         last = t, t = m_geometry.GetNextKeyframe(t, &keyFlags)) {
-        const int32_t distance = std::abs(TLPositionToPixel(row, t + Offset()) - point.x);
-        if (distance < bestDistance) {
-            best = t;
-            bestDistance = distance;
-            if (flags)
-                *flags = keyFlags;
-        }
-    }
-    return best;
+    TrackViewRect bar{};
+    bar.tv_FirstPos = row.start - Offset();
+    bar.tv_LastPos = row.end - Offset();
+    bar.tv_X = row.x;
+    bar.tv_Width = row.width;
+    bar.tv_Top = row.y;
+    bar.tv_Height = row.height;
+    return m_geometry.HitTestKeyframe(&bar, point.x, flags);
 }
 
 bool CTimeLineKeyframesSizePos::GetFirstMarker(TLMarker& marker)

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +151,15 @@ TEST_F(CleaningDialogTest, ShowingAnObjectAndPressingOkChangesNoValue)
 TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
 {
     Run(object, [&](ScriptedCleaning& d) {
+        // Every fader of the pages runs over percent with the middle as its rest.
+        for (auto [page, fader] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessFader},
+                                   {d.BrightnessPage(), kGammaFader}, {d.ColorsPage(), kBlueFader},
+                                   {d.SharpnessPage(), kThresholdFader}}) {
+            ASSERT_NE(page->Fader(fader), nullptr) << fader;
+            EXPECT_EQ(page->Fader(fader)->GetMinValue(), 0) << fader;
+            EXPECT_EQ(page->Fader(fader)->GetMaxValue(), 100) << fader;
+            EXPECT_EQ(page->Fader(fader)->GetDefaultValue(), 50) << fader;
+        }
         CCleaningPage* page = d.BrightnessPage();
         Move(page, kBrightnessFader, 70);
         Screenshot(d.GetSafeHwnd(), "video_cleaning_brightness");
@@ -180,6 +190,11 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
         EXPECT_EQ(page->Fader(kGammaFader)->GetPos(), 55);
         EXPECT_TRUE(SFXIsActive(object, FX_GAMMA_TYPE));
         EXPECT_EQ(object->ple_FXValues[FX_GAMMA_TYPE], 18);
+        // The TV margin faders are the movie dialogs': without a TV size
+        // page their messages change nothing here.
+        const std::array<int32_t, 4> margins = std::to_array(builder->vip->pi_SafeAreaMargins);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, kCropRightFader, 7);
+        EXPECT_EQ(std::to_array(builder->vip->pi_SafeAreaMargins), margins);
         d.OnOK();
     });
 }
@@ -306,12 +321,15 @@ TEST_F(CleaningDialogTest, TheColourWheelSetsTheToneAndResetClearsTheColours)
         Click(page, kWhiteBalanceCheck);
         EXPECT_TRUE(SFXIsActive(object, FX_WHITE_BALANCE));
         EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], kDefaultWhiteReference);
+        Click(page, kRedEyeCheck);
+        EXPECT_TRUE(SFXIsActive(object, FX_RED_EYE_FILTER));
         Move(page, kGreenFader, 30);
         Click(page, kResetColors);
         for (int32_t id : {RFX_GREEN, RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER})
             EXPECT_FALSE(SFXIsActive(object, id)) << id;
         EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0);
-        for (int check : {kSaturationCheck, kRedCheck, kGreenCheck, kBlueCheck, kColorToneCheck, kWhiteBalanceCheck})
+        for (int check : {kSaturationCheck, kRedCheck, kGreenCheck, kBlueCheck, kColorToneCheck, kWhiteBalanceCheck,
+                          kRedEyeCheck})
             EXPECT_FALSE(page->IsChecked(check)) << check;
         d.OnOK();
     });
@@ -484,11 +502,19 @@ TEST_F(CleaningDialogTest, HeldRewindStepsBackEachTickAndReleasingResumesPlaying
         // Held while playing: playing stops and comes back on release.
         d.OnPlay();
         ASSERT_EQ(d.Player()->GetState(), CVideo::STATE_PLAYING);
+        for (int id : {kRewind, kForward})
+            EXPECT_FALSE(d.GetDlgItem(id)->IsWindowEnabled()) << id << " while playing";
         d.SetScrub(CVideoCleaningDlg::Scrub::ForwardHeld);
         EXPECT_NE(d.Player()->GetState(), CVideo::STATE_PLAYING);
         d.SetScrub(CVideoCleaningDlg::Scrub::ForwardReleased);
         EXPECT_EQ(d.Player()->GetState(), CVideo::STATE_PLAYING);
+        // A release the button never saw pressed (the press began elsewhere)
+        // leaves the playing alone.
+        d.SetScrub(CVideoCleaningDlg::Scrub::ForwardReleased);
+        EXPECT_EQ(d.Player()->GetState(), CVideo::STATE_PLAYING);
         d.OnStop();
+        for (int id : {kRewind, kForward})
+            EXPECT_TRUE(d.GetDlgItem(id)->IsWindowEnabled()) << id << " after stop";
         d.OnOK();
     });
     UseRealUserClock();
@@ -538,6 +564,8 @@ TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
         const char* names[] = {"video_cleaning_brightness_tab", "video_cleaning_colours", "video_cleaning_sharpness",
                                "video_cleaning_tv_picture"};
         for (int tab = 3; tab >= 0; --tab) {
+            // A tool of the preview ends with its page.
+            tab % 2 ? d.EnablePipette(true) : d.EnableRectangleTool(true);
             ASSERT_NE(::GetDlgItem(tabs, kFirstTabButton + tab), nullptr) << tab;
             HWND button = ::GetDlgItem(tabs, kFirstTabButton + tab);
             ::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
@@ -545,6 +573,8 @@ TEST_F(CleaningDialogTest, TheTabsShowOnePageEach)
             Pump();
             for (int page = 0; page < 4; ++page)
                 EXPECT_EQ(d.GetPage(page)->IsWindowVisible() != 0, page == tab) << tab << " " << page;
+            EXPECT_FALSE(d.Monitor().PipetteOn()) << tab;
+            EXPECT_FALSE(d.Monitor().TrackerOn()) << tab;
             Screenshot(d.GetSafeHwnd(), names[tab]);
         }
         // The tab items are as wide as the first tab's button and as high as its face.

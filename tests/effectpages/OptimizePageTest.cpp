@@ -3,7 +3,9 @@
 // copies with its own undo step, a preset that does not load leaves the
 // object alone, and the quick picture switches are kept with an undo step.
 #include "EffectAreaFixture.h"
+#include "InstalledSkin.h"
 #include "PilPicture.h"
+#include "SavableMedia.h"
 #include "TestSupport.h"
 
 #include "effectpages/OptimizePage.h"
@@ -12,11 +14,17 @@
 #include "model/EffectValues.h"
 #include "pictures/FrameCacheLevels.h"
 #include "projectfiles/AppliedEffectFiles.h"
+#include "projectfiles/EffectFiles.h"
+#include "core/File.h"
+#include "core/SpecialFolders.h"
 #include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -269,6 +277,78 @@ TEST_F(OptimizePageTest, APresetThatDoesNotLoadIsNotRecordedAndChangesNothing)
     page->OnAutoPreset(true);
     EXPECT_EQ(Snapshots(), snapshots) << "nothing applied, nothing to undo";
     EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFXOPT_AUTOCOLOR));
+}
+
+// The two automatic presets as the program ships them: automatic colour
+// switches 92 to 94 on, automatic exposure 92 alone. Each replaces the
+// other, the object's own effects stay, and reset takes the preset back.
+// The presets lie in the content folder of a program folder of the test's own.
+class OptimizePresetTest : public OptimizePageTest {
+protected:
+    void SetUp() override
+    {
+        SetProgramIniAccess(&ini);
+        OptimizePageTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OptimizePageTest::TearDown();
+        SetProgramIniAccess(nullptr);
+    }
+    tev::test::TempDir folder;
+    InstalledSkin skin{folder.Path()};
+    CProfileProgramIni ini{folder / "prog/tev4.ini"};
+};
+
+TEST_F(OptimizePresetTest, TheAutomaticPresetsReplaceEachOther)
+{
+    ASSERT_TRUE(std::filesystem::path(AutoColorPresetPath()).is_absolute()) << AutoColorPresetPath();
+    PresetFolderScope presets(std::filesystem::path(AutoColorPresetPath()).parent_path().string());
+    ASSERT_EQ(std::filesystem::path(AutoExposurePresetPath()).parent_path(),
+              std::filesystem::path(AutoColorPresetPath()).parent_path());
+    {
+        SavableMedia media(object);
+        for (const auto& [path, colour] : {std::pair{AutoColorPresetPath(), true}, {AutoExposurePresetPath(), false}}) {
+            for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+                if (colour || id == FX_COLOR_RED_AUTO_EXPOSURE) {
+                    SFXSetValue(object, id, 0x10002, false);
+                    SFXSetActive(object, id);
+                }
+            HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true);
+            ASSERT_NE(file, nullptr) << path;
+            EXPECT_TRUE(SaveObjectEffectsToFile(builder->vip, builder->Track(0), object, path.c_str(), file, CK_SIFX,
+                                                0, nullptr))
+                << path;
+            EXPECT_EQ(CloseFile(file), MMSYSERR_NOERROR);
+            for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR}) {
+                SFXSetPassive(object, id);
+                SFXSetValue(object, id, 0, false);
+            }
+        }
+    }
+    SetOptimizeRowValue(object, RFX_CONTRAST, 70);
+    const auto automatics = [this] {
+        return std::vector<bool>{SFXIsActive(object, FX_COLOR_RED_AUTO_EXPOSURE),
+                                 SFXIsActive(object, FX_COLOR_GREEN_AUTO_COLOR),
+                                 SFXIsActive(object, FX_COLOR_BLUE_AUTO_COLOR)};
+    };
+    const int32_t snapshots = Snapshots();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXOPT_AUTOCOLOR, BN_CLICKED), 0);
+    EXPECT_EQ(automatics(), (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(GetAppliedImageEffectFile(object).fileName, AutoColorPresetPath());
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFXOPT_AUTOCOLOR));
+    EXPECT_EQ(Snapshots(), snapshots + 1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXOPT_AUTOEXPOSURE, BN_CLICKED), 0);
+    EXPECT_EQ(automatics(), (std::vector<bool>{true, false, false})) << "only the exposure preset is applied";
+    EXPECT_EQ(GetAppliedImageEffectFile(object).fileName, AutoExposurePresetPath());
+    EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFXOPT_AUTOCOLOR));
+    EXPECT_TRUE(page->IsDlgButtonChecked(IDC_EASYFXOPT_AUTOEXPOSURE));
+    EXPECT_EQ(GetOptimizeRowValue(object, RFX_CONTRAST), 70) << "the object's own rows stay";
+    EXPECT_TRUE(SFXIsActive(object, RFX_CONTRAST));
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EASYFXOPT_RESET, BN_CLICKED), 0);
+    EXPECT_EQ(automatics(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(GetAppliedImageEffectFile(object).fileName.empty());
+    EXPECT_FALSE(page->IsDlgButtonChecked(IDC_EASYFXOPT_AUTOEXPOSURE));
 }
 
 TEST_F(OptimizePageTest, TheQuickPictureSwitchesToggleAndAreKeptWithAnUndoStep)

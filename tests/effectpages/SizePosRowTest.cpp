@@ -5,6 +5,8 @@
 #include "model/Curves.h"
 #include "model/EffectTable.h"
 #include "views/CurveEditing.h"
+#include "views/ViewModes.h"
+#include "views/ViewsInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ protected:
     void SetUp() override
     {
         EffectPagesFixture::SetUp();
+        InstallViewServices();          // the views map the row's pixels
         object->ple_StartSample = 1000; // source = time - 47000
         range = std::make_unique<PLERangeObject>(object, builder->vip);
     }
@@ -24,6 +27,7 @@ protected:
     {
         row.reset();
         range.reset();
+        RemoveViewServices();
         EffectPagesFixture::TearDown();
     }
     // 100 samples a pixel from source 0, the row from y 10 to 22.
@@ -136,6 +140,31 @@ TEST_F(SizePosRowTest, AKeyFrameIsHitWithinTheArrangementsHandleReach)
         EXPECT_EQ(row->HitTest(m, POINT{130 + c.dx, 15}, view), c.hit) << c.dx;
     }
     handles = before;
+}
+
+// Only the key frames the row shows are hit: one beyond a zoomed row's end
+// is drawn nowhere, not at its edge. The row keeps its time scale when the
+// arrangement lays its objects out as slides.
+TEST_F(SizePosRowTest, OnlyAKeyFrameTheRowShowsIsHitAsSlidesToo)
+{
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_X_POSITION, 60000, 100)); // source 13000
+    ASSERT_TRUE(RubberSetPointValue(object, RFX_Y_POSITION, 72000, 100)); // source 25000
+    row->SetRangeObject(range.get());
+    TLView zoomed = View();
+    zoomed.end = 24000; // 50 samples a pixel
+    ViewModeEntry& mode = *GetViewModeEntry(builder->vip->pi_DrawMode);
+    const uint32_t before = mode.flags;
+    for (const uint32_t flags : {before, before | VM_SLIDES}) {
+        mode.flags = flags;
+        TLMarker m;
+        EXPECT_FALSE(row->HitTest(m, POINT{480, 15}, zoomed)) << flags;
+        EXPECT_FALSE(row->OnButtonDown(m, POINT{479, 15}, zoomed)) << flags;
+        ASSERT_TRUE(row->OnButtonDown(m, POINT{262, 15}, zoomed)) << flags;
+        EXPECT_EQ(m.position, 13000);
+        ASSERT_TRUE(row->HitTest(m, POINT{250, 15}, View())) << flags; // source 25000 unzoomed
+        EXPECT_EQ(m.position, 25000);
+    }
+    mode.flags = before;
 }
 
 } // namespace

@@ -149,6 +149,9 @@ TEST_F(SizePosTest, AKeptAspectFitsAResizeAndAFreeResizeMarksTheAspectStale)
     // Positions in one unit, sizes in another.
     EXPECT_EQ(pos.GetDstRectInUnits(SIZEPOS_PERCENT, SIZEPOS_PIXELS), (RECT{16, 17, 316, 117}));
     EXPECT_EQ(pos.GetDstRectInUnits(7, 7), (RECT{2147483647, 2147483647, 0, 0}));
+    // The size drawn in the monitor (twice and one and a half times smaller
+    // than the output), the place typed in pixels.
+    EXPECT_EQ(pos.ComputeDstRect(RECT{30, 20, 130, 80}, SIZEPOS_PIXELS, SIZEPOS_MONITOR, 0), (RECT{30, 20, 230, 110}));
 }
 
 TEST_F(SizePosTest, AShiftedQuadrangleMovesTheExactShapeAndACornerDragMovesOneCorner)
@@ -242,6 +245,10 @@ TEST_F(SizePosTest, ASegmentIsKeptInsideTheSourcePicture)
     RECT corner{-5, 10, 100, 100};
     pos.ApplyHandleDrag(&corner, RECT{10, 20, 200, 200}, 0);
     EXPECT_EQ(corner, (RECT{10, 20, 200, 200}));
+    // Dragged onto the picture's edges, not beyond them: the corner goes there.
+    RECT onEdges{0, 0, 100, 100};
+    pos.ApplyHandleDrag(&onEdges, RECT{10, 20, 200, 200}, 0);
+    EXPECT_EQ(onEdges, (RECT{0, 0, 200, 200}));
     RECT body{30, 40, 0, 0};
     pos.ApplyHandleDrag(&body, RECT{10, 20, 110, 70}, HANDLE_MOVE);
     EXPECT_EQ(body, (RECT{30, 40, 130, 90}));
@@ -275,15 +282,21 @@ TEST_F(SizePosTest, TheSegmentForTheWholeFrameIsGivenInThePicturesOwnOrientation
 }
 
 // Where the whole picture lands when a segment of it is fitted into the
-// object's placement, the 16:9 frame (the whole 4:3 picture pillarboxed).
+// object's placement, the 16:9 frame: a video that keeps its aspect is
+// pillarboxed, one that does not is stretched over the frame, as the
+// engine places them.
 TEST_F(SizePosTest, TheWholePictureAroundAFittedSegment)
 {
+    object->ple_Flags |= PLE_KEEP_ASPECT;
     Bind();
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-160, -180, 800, 540}));
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{80, 0, 560, 360}));
     // A wide segment fills the frame's width, centred in its height (0, 120
     // to 640, 240): the picture twice as large around it.
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 60, 320, 120}), (RECT{0, 0, 640, 480}));
+    object->ple_Flags &= ~PLE_KEEP_ASPECT;
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{0, 0, 640, 360}));
+    EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-320, -180, 960, 540}));
 }
 
 TEST_F(SizePosTest, ACropIsStoredAndReadBack)
@@ -370,6 +383,32 @@ TEST_F(SizePosTest, AThreeDQuadrangleKeepsItsPulledCorner)
         EXPECT_NEAR(got.p[i].x, q.p[i].x, 1) << i;
         EXPECT_NEAR(got.p[i].y, q.p[i].y, 1) << i;
     }
+}
+
+// A quadrangle drawn freely gives the object the aspect it now has, flat
+// or as corner key frames; drawn keeping the aspect, the aspect stays.
+TEST_F(SizePosTest, AFreelyDrawnQuadrangleTakesItsAspect)
+{
+    int32_t start = 60000;
+    for (bool threeD : {false, true})
+        for (uint32_t keep : {0u, DRAG_KEEP_ASPECT}) {
+            PlayListEntry* o = b->Add(0, start, start + 49000, MF_VIDEO);
+            start += 60000;
+            o->ple_PI = &source;
+            SetObjectSizePosFromScale(o, b->vip, 0, SIZE{640, 360}, -1.0, 100, 60, 200, 150);
+            pos.SetObject(o, nullptr, nullptr, 0);
+            ASSERT_DOUBLE_EQ(pos.GetAspect(), 4.0 / 3.0);
+            IntQuad q = pos.GetDstQuadInUnits(SIZEPOS_PIXELS);
+            q.p[1].x += 100; // the right edge pulled out
+            q.p[2].x += 100;
+            const uint32_t flags = 7 | DRAG_RECTANGULAR | keep;
+            if (threeD)
+                pos.SetDstQuad3D(q, pos.Position, SIZEPOS_PIXELS, flags, 0);
+            else
+                pos.SetDstQuad(q, SIZEPOS_PIXELS, flags);
+            EXPECT_EQ(pos.DstRect.right - pos.DstRect.left, 300) << threeD << " " << keep;
+            EXPECT_DOUBLE_EQ(pos.Aspect, keep ? 4.0 / 3.0 : 2.0) << threeD << " " << keep;
+        }
 }
 
 // A key frame at the base placement is the neutral size and position and

@@ -12,6 +12,7 @@
 #include "gui/controls/ColorFrame.h"
 #include "model/EffectValues.h"
 #include "model/Undo.h"
+#include "transport/controls/SkinnedFader.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,61 @@ TEST_F(TvCropPageTest, MarginsGoToTheTestProjectAndTheLastOnesComeBackForAMovieW
         d.crop->CloseTestPicture();
     });
     EXPECT_EQ(movie->pi_SafeAreaMargins[3], 4) << "making the page writes nothing into the movie";
+}
+
+// Rendering switched on writes every margin the edits show into the shown
+// project, off only clears its flag; without the dialog's object the box
+// keeps its state and changes nothing.
+TEST_F(TvCropPageTest, RenderingOnWritesTheEditsMarginsIntoTheShownProject)
+{
+    movie->pi_SafeAreaOn = 1;
+    Run([&](TvCropHost& d) {
+        d.crop->InitTestPicture();
+        ProjektInfo* test = d.crop->ShownProject();
+        d.crop->SetDlgItemText(cleaning::kCropTopEdit, "12");
+        d.crop->SetDlgItemText(cleaning::kCropBottomEdit, "5");
+        test->pi_SafeAreaMargins[1] = 3; // behind the page's back
+        test->pi_SafeAreaMargins[3] = 4;
+        d.crop->CheckDlgButton(cleaning::kRenderCheck, BST_UNCHECKED);
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_TRUE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 1);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[3], 5);
+        test->pi_SafeAreaMargins[1] = 3;
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_FALSE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 3) << "switched off, the margins stay";
+        // Without the dialog's object only the page's flag follows the box.
+        d.crop->SetObject(nullptr);
+        Click(d.crop.get(), cleaning::kRenderCheck);
+        EXPECT_TRUE(d.crop->RenderFlag());
+        EXPECT_EQ(test->pi_SafeAreaOn, 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 3);
+        d.crop->CloseTestPicture();
+    });
+}
+
+// A layout may give the right and bottom margins faders of their own: they
+// write the shown project's margins as the edits do, and the edits follow.
+TEST_F(TvCropPageTest, TheRightAndBottomMarginFadersWriteTheShownProjectsMargins)
+{
+    movie->pi_SafeAreaOn = 1;
+    Run([&](TvCropHost& d) {
+        d.crop->InitTestPicture();
+        ProjektInfo* test = d.crop->ShownProject();
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, cleaning::kCropRightFader, 7);
+        d.SendMessage(ZJF_MSG_HORIZONTAL_VALUE, cleaning::kCropBottomFader, 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[2], 7);
+        EXPECT_EQ(test->pi_SafeAreaMargins[3], 12);
+        EXPECT_EQ(test->pi_SafeAreaMargins[0], 0);
+        EXPECT_EQ(test->pi_SafeAreaMargins[1], 0);
+        EXPECT_EQ(DlgItemText(d.crop->GetSafeHwnd(), cleaning::kCropRightEdit), "7");
+        EXPECT_EQ(DlgItemText(d.crop->GetSafeHwnd(), cleaning::kCropBottomEdit), "12");
+        d.crop->CloseTestPicture();
+    });
+    EXPECT_EQ(movie->pi_SafeAreaMargins[2], 0);
 }
 
 } // namespace

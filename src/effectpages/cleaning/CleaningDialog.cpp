@@ -135,6 +135,14 @@ void CVideoCleaningDlg::ShowProject(ProjektInfo* project)
     m_effects.SetObject(project, CurrentObject());
 }
 
+CCleaningPage* CVideoCleaningDlg::TvCroppingPage() const
+{
+    for (int i = 0; i < kPageSlots; ++i)
+        if (auto* page = dynamic_cast<CVCTVCrop*>(GetPage(i)))
+            return page;
+    return nullptr;
+}
+
 CCleaningPage* CVideoCleaningDlg::GetPage(int index) const
 {
     switch (index) {
@@ -722,6 +730,9 @@ void CVideoCleaningDlg::OnFaderMoved(int faderId, long value)
         int page;
         int32_t id;
     };
+    // The TV cropping page has no tab of its own here: it is found among
+    // the pages.
+    constexpr int kTvCroppingPage = -1;
     static constexpr Route kRoutes[] = {
         {kBrightnessFader, 0, RFX_BRIGHTNESS},
         {kContrastFader, 0, RFX_CONTRAST},
@@ -732,11 +743,14 @@ void CVideoCleaningDlg::OnFaderMoved(int faderId, long value)
         {kBlueFader, 1, RFX_BLUE},
         {kSharpnessFader, 2, kSharpnessChoice},
         {kThresholdFader, 2, FX_SEL_BLUR},
+        {kCropRightFader, kTvCroppingPage, kCropMarginRight},
+        {kCropBottomFader, kTvCroppingPage, kCropMarginBottom},
     };
     EndBypass(true);
     for (const Route& route : kRoutes)
         if (route.fader == faderId) {
-            if (CCleaningPage* page = GetPage(route.page); page && page->GetSafeHwnd())
+            CCleaningPage* page = route.page == kTvCroppingPage ? TvCroppingPage() : GetPage(route.page);
+            if (page && page->GetSafeHwnd())
                 SetEffectFromControl(page, route.id, static_cast<int>(value), CleaningSource::Fader);
             return;
         }

@@ -55,6 +55,8 @@ public:
     // The project the dialog shows (a test project of a page for a while).
     void ShowProject(ProjektInfo* project);
     virtual CCleaningPage* GetPage(int index) const;
+    // The page of the movie's TV margins among the pages; null without one.
+    CCleaningPage* TvCroppingPage() const;
     CVCBrightnessContrast* BrightnessPage() const { return m_brightness.get(); }
     CVCColors* ColorsPage() const { return m_colors.get(); }
     CVCSharpness* SharpnessPage() const { return m_sharpness.get(); }

@@ -252,6 +252,7 @@ void CVCTVCrop::OnShowArea()
 void CVCTVCrop::OnRender()
 {
     CVideoCleaningDlg* dialog = GetCleaningDialog(this);
+    m_render = IsChecked(kRenderCheck) ? 1 : 0;
     if (!m_object)
         return;
     UpdateData(TRUE);
