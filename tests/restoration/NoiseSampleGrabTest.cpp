@@ -1,5 +1,6 @@
 #include "NoisePrintFolder.h"
 
+#include "restoration/DspFXObject.h"
 #include "restoration/FilterPresets.h"
 #include "restoration/SectionAnalysis.h"
 
@@ -9,12 +10,15 @@
 #include "audio/VPointer.h"
 #include "platform/profile/Profile.h"
 #include "audiofx/AudioEffect.h"
+#include "audiofx/VirtualAudioEffect.h"
+#include "core/PathNames.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <vector>
 
@@ -142,6 +146,7 @@ TEST_F(NoiseSampleGrabTest, AGrabbedSampleSavedAsDefaultIsListedWithItsAdditions
     const int selected = panel->m_NoisePrintList.GetCurSel(kNoisePrintListId);
     ASSERT_GE(selected, 0);
     EXPECT_STREQ(panel->m_NoisePrintList.GetAt(selected), "Default");
+    EXPECT_EQ(PrintName(), "Default") << "the saved default print is the one in use";
     // The default print in use cannot be written over itself.
     Select("Default");
     ASSERT_NE(panel->LoadNoisePrintFile(), nullptr);
@@ -202,4 +207,68 @@ TEST_F(NoiseSampleGrabTest, AnExcerptLiesInsideTheObjectsSourceAndItsSpectrumIsR
     EXPECT_TRUE(ReadDspParameterSet(excerpt, spectrum.data(), 2048));
     EXPECT_GT(std::accumulate(spectrum.begin(), spectrum.begin() + 1024, 0.0f), 0.0f);
     CloseProjekt(excerpt);
+}
+
+// A 44.1 kHz object in a 48 kHz movie plays its frames 48/44.1 times as
+// long: the grab holds them resampled at the movie's rate, so the print is
+// of the noise the denoiser hears, at the frequencies it hears it.
+TEST_F(NoiseSampleGrabTest, AGrabFromARateAdaptedObjectRunsAtTheRateTheObjectPlaysAt)
+{
+    const std::string tone = dir / "Tone.wav";
+    loader::Run(
+        {"sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", tone, "synth", "4", "sine", "1000", "vol", "0.5"});
+    ProjektInfo* toneSource = LoadAudioFileAsSample(tone.c_str(), false, 0, false);
+    ASSERT_NE(toneSource, nullptr);
+    object.ple_PI = toneSource;
+    object.ple_SI = FirstEntry<SampleInfo>(&toneSource->pi_SampleInfoList);
+    arrangement.pi_Periods = 48000;
+    object.ple_Tsps.ts_RateFactor = 44100.0f / 48000.0f;
+    chains[0] = stage->compound;
+    SetLength(0, 1000);
+    panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+    ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+    ASSERT_NE(grabbed, nullptr);
+    // 0.1 s of the object is 4051 source frames, played as 4409 at 48 kHz.
+    EXPECT_EQ(grabbed->pi_Periods, 48000);
+    EXPECT_EQ(grabbed->pi_Size, 4409);
+    for (const auto& entry : std::filesystem::directory_iterator(prints))
+        EXPECT_NE(entry.path().stem(), kTemporaryNoiseSample) << "the copy before the conversion is gone";
+    // Written out as the default print, the grab holds the tone at 1 kHz.
+    ASSERT_EQ(panel->SaveDefaultNoisePrint(stage->Denoiser()), 1);
+    const std::string wave = prints / "Default.WAV";
+    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    EXPECT_EQ(frames.output, "4409\n") << frames.output;
+    const auto r = tev::test::RunPythonScript("restoration/check_restoration.py", {"tone", wave, "48000", "1000"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    CloseProjekt(toneSource);
+}
+
+// The advanced dialog's "Creazione Noise-Sample" reaches the panel of the
+// compound's own engine through its denoiser, which marks the compound
+// changed; a MIDI movie gives no noise sample.
+TEST_F(NoiseSampleGrabTest, TheDenoiserGivesItsPanelTheNoiseSampleAndMarksTheCompoundChanged)
+{
+    chains[0] = stage->compound;
+    auto* denoiser = dynamic_cast<CVirtualDenoiser*>(stage->Denoiser());
+    ASSERT_NE(denoiser, nullptr);
+    CDspFXObject* fx = nullptr;
+    ASSERT_EQ(denoiser->SpecialCommand(kDenoiserGetFXObject, &fx), 0);
+    CDSP1& own = *fx->GetDenoiserDialog();
+    own.m_pProject = &arrangement;
+    SetLength(0, 1000);
+    stage->compound->TakeSettingsChanged(true, false);
+    denoiser->UpdateNoiseSample(nullptr, &object, 3000);
+    ASSERT_NE(own.m_pTempNoiseSample, nullptr);
+    EXPECT_EQ(own.m_pTempNoiseSample->pi_Size, 4410);
+    EXPECT_TRUE(stage->compound->TakeSettingsChanged(true, false));
+    denoiser->UpdateNoiseSample(source, &object, 0);
+    ASSERT_NE(own.m_pTempNoiseSample, nullptr);
+    EXPECT_EQ(own.m_pTempNoiseSample->pi_Size, source->pi_Size);
+    own.ReleaseTempNoiseSample();
+
+    arrangement.pi_Kind = PROJEKT_KIND_WAVE;
+    arrangement.pi_MediaFlags |= MF_MIDI;
+    panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+    EXPECT_EQ(panel->m_pTempNoiseSample, nullptr);
+    EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 0u) << "refused without a message";
 }

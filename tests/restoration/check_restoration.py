@@ -35,6 +35,8 @@ usage:
   check_restoration.py make CLEAN NOISY
       writes a one-second noise lead, then harmonic bursts with gaps, and the
       same under white and pink noise at about 10 dB SNR (mono, 16-bit)
+  check_restoration.py tone WAV RATE HZ
+      WAV runs at RATE and its strongest frequency lies within 0.5 % of HZ
 """
 import struct
 import sys
@@ -240,6 +242,16 @@ def print_shape(raw_path, print_path, rate):
     assert np.max(np.abs(deviation)) <= 1.5, np.max(np.abs(deviation))
 
 
+def tone(path, rate, hz):
+    x, got, _ = read_wav(path)
+    x = x[:, 0] * np.hanning(len(x))
+    spectrum = np.abs(np.fft.rfft(x, 8 * len(x)))
+    peak = np.argmax(spectrum) * got / (8 * len(x))
+    print("rate %d, strongest %.1f Hz" % (got, peak))
+    assert got == int(rate), got
+    assert abs(peak - float(hz)) <= 0.005 * float(hz), peak
+
+
 if __name__ == "__main__":
     {"unity": unity, "cleaned": cleaned, "heard": heard, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
-     "print": print_shape}[sys.argv[1]](*sys.argv[2:])
+     "print": print_shape, "tone": tone}[sys.argv[1]](*sys.argv[2:])

@@ -321,11 +321,11 @@ void CDlgDenoisAdv::OnMakeSample()
 {
     if (!UpdateData(TRUE) || !CanMakeNoiseSample(m_pObject, true))
         return;
-    if (CDSP1* panel = DenoiserPanelOf(m_pEffect)) {
+    if (auto* denoiser = dynamic_cast<CVirtualDenoiser*>(m_pEffect)) {
         if (m_nExtractMode == 1)
-            panel->GrabNoiseSample(m_Finder.SampleProject(), m_pObject);
+            denoiser->UpdateNoiseSample(m_Finder.SampleProject(), m_pObject, 0);
         else
-            panel->GrabNoiseSampleAt(m_pEffect, g_nAudioCleaningSamplePos);
+            denoiser->UpdateNoiseSample(nullptr, m_pObject, g_nAudioCleaningSamplePos);
     }
     Command(kDenoiserRefreshList);
     RefillCombo();
