@@ -128,8 +128,8 @@ public:
     // cancel while it copies keeps none.
     void GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position);
     void GrabNoiseSample(ProjektInfo* source, PlayListEntry* object);
-    // Saves the temporary sample in the noise print folder under the name
-    // the user gives (proposed: "PrivateNoisePrintSample.hdp").
+    // Saves the temporary sample in the noise print folder as
+    // "PrivateNoisePrintSample.hdp" with its wave data, and lists it.
     void SavePrivateNoisePrint();
     // Saves the sample in use as "Default" with the denoiser's additions
     // and selects it: 1 when the additions were written too, else 0

@@ -272,3 +272,21 @@ TEST_F(NoiseSampleGrabTest, TheDenoiserGivesItsPanelTheNoiseSampleAndMarksTheCom
     EXPECT_EQ(panel->m_pTempNoiseSample, nullptr);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 0u) << "refused without a message";
 }
+
+TEST_F(NoiseSampleGrabTest, AGrabSavedPrivatelyLandsAmongThePrintsAndIsListed)
+{
+    panel->SavePrivateNoisePrint(); // nothing grabbed, nothing saved
+    EXPECT_FALSE(std::filesystem::exists(prints / "PrivateNoisePrintSample.WAV"));
+    chains[0] = stage->compound;
+    SetLength(0, 2000);
+    panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+    ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+    ASSERT_NE(grabbed, nullptr);
+    panel->SavePrivateNoisePrint();
+    const std::string wave = prints / "PrivateNoisePrintSample.WAV";
+    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    EXPECT_EQ(frames.output, "8820\n") << frames.output;
+    EXPECT_GE(panel->m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "PrivateNoisePrintSample"), 0);
+    EXPECT_EQ(panel->m_pTempNoiseSample, grabbed) << "the grab stays the sample in use";
+    EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
+}
