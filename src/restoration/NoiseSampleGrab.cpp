@@ -11,7 +11,6 @@
 #include "listeners/ViewServices.h"
 
 #include "audio/Playback.h"
-#include "audio/SamplePages.h"
 #include "audiofx/AudioEffChain.h"
 #include "core/TextFormat.h"
 #include "core/UiSink.h"
@@ -83,7 +82,6 @@ ProjektInfo* ConvertGrabByFactor(ProjektInfo* source, ProjektInfo* grabbed, doub
         SampleInfo* from = FirstEntry<SampleInfo>(&grabbed->pi_SampleInfoList);
         for (SampleInfo* to = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList); from && to && g_nRunFlag;
              from = NextEntry(from), to = NextEntry(to)) {
-            MarkPagesDirty(to, 0, int32_t(to->si_Size));
             if (to->si_BytesPerSample == 1)
                 ResampleByte(from, to, 1.0 / f);
             else if (to->si_BytesPerSample == 4)

@@ -5,6 +5,7 @@
 #include "restoration/SectionAnalysis.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/ViewServices.h"
 #include "tests/support/KeptServiceTables.h"
 
 #include "audio/VPointer.h"
@@ -81,6 +82,10 @@ protected:
 
 TEST_F(NoiseSampleGrabTest, TheGrabCopiesTheLengthAtThePositionAndBecomesTheLearnedPrint)
 {
+    KeptServiceTables kept;
+    static std::vector<ProjektInfo*> reset;
+    reset.clear();
+    GetViewServices().ResetViewScrollPositions = [](ProjektInfo* p) { reset.push_back(p); };
     chains[0] = stage->compound;
     struct Case {
         float autoFlag, length;
@@ -97,6 +102,8 @@ TEST_F(NoiseSampleGrabTest, TheGrabCopiesTheLengthAtThePositionAndBecomesTheLear
         EXPECT_EQ(grabbed->pi_Size, c.frames);
         EXPECT_STREQ(grabbed->pi_InitialFileName, "NoisePrint");
         EXPECT_EQ(Frames(grabbed, 0, 64), Frames(source, 2500, 64));
+        ASSERT_FALSE(reset.empty());
+        EXPECT_EQ(reset.back(), grabbed) << "the grab's views start at its beginning";
     }
     EXPECT_EQ(PrintName(), "NoisePrint");
     EXPECT_EQ(panel->m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "NoisePrint"), 0);
@@ -140,7 +147,7 @@ TEST_F(NoiseSampleGrabTest, AGrabbedSampleSavedAsDefaultIsListedWithItsAdditions
     denoiser->SetParameterValueById(0, 17.0f, false);
     EXPECT_EQ(panel->SaveDefaultNoisePrint(denoiser), 1);
     const std::string wave = (prints / "Default.WAV").string();
-    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    const auto frames = tev::test::RunCommand({"soxi", "-V1", "-s", wave});
     EXPECT_EQ(frames.output, "22050\n") << frames.output;
     EXPECT_EQ(GetPrivateProfileInt("NoiseSampleAdditions", "NoiseLevel", 0, (prints / "Default.nsa").c_str()), 17u);
     const int selected = panel->m_NoisePrintList.GetCurSel(kNoisePrintListId);
@@ -214,33 +221,44 @@ TEST_F(NoiseSampleGrabTest, AnExcerptLiesInsideTheObjectsSourceAndItsSpectrumIsR
 // of the noise the denoiser hears, at the frequencies it hears it.
 TEST_F(NoiseSampleGrabTest, AGrabFromARateAdaptedObjectRunsAtTheRateTheObjectPlaysAt)
 {
-    const std::string tone = dir / "Tone.wav";
-    loader::Run(
-        {"sox", "-R", "-n", "-r", "44100", "-c", "1", "-b", "16", tone, "synth", "4", "sine", "1000", "vol", "0.5"});
-    ProjektInfo* toneSource = LoadAudioFileAsSample(tone.c_str(), false, 0, false);
-    ASSERT_NE(toneSource, nullptr);
-    object.ple_PI = toneSource;
-    object.ple_SI = FirstEntry<SampleInfo>(&toneSource->pi_SampleInfoList);
     arrangement.pi_Periods = 48000;
     object.ple_Tsps.ts_RateFactor = 44100.0f / 48000.0f;
     chains[0] = stage->compound;
     SetLength(0, 1000);
-    panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
-    ProjektInfo* grabbed = panel->m_pTempNoiseSample;
-    ASSERT_NE(grabbed, nullptr);
-    // 0.1 s of the object is 4051 source frames, played as 4409 at 48 kHz.
-    EXPECT_EQ(grabbed->pi_Periods, 48000);
-    EXPECT_EQ(grabbed->pi_Size, 4409);
-    for (const auto& entry : std::filesystem::directory_iterator(prints))
-        EXPECT_NE(entry.path().stem(), kTemporaryNoiseSample) << "the copy before the conversion is gone";
-    // Written out as the default print, the grab holds the tone at 1 kHz.
-    ASSERT_EQ(panel->SaveDefaultNoisePrint(stage->Denoiser()), 1);
-    const std::string wave = prints / "Default.WAV";
-    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
-    EXPECT_EQ(frames.output, "4409\n") << frames.output;
-    const auto r = tev::test::RunPythonScript("restoration/check_restoration.py", {"tone", wave, "48000", "1000"});
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    CloseProjekt(toneSource);
+    // Each way a sample holds its values: bytes, shorts, and four bytes for
+    // 24-bit and float samples.
+    struct Format {
+        const char *encoding, *bits;
+    };
+    for (const Format format : {Format{"unsigned-integer", "8"}, Format{"signed-integer", "16"},
+                                Format{"signed-integer", "24"}, Format{"floating-point", "32"}}) {
+        SCOPED_TRACE(format.bits);
+        const std::string tone = dir / (std::string("Tone") + format.bits + ".wav");
+        loader::Run({"sox", "-R", "-n", "-r", "44100", "-c", "1", "-e", format.encoding, "-b", format.bits, tone,
+                     "synth", "4", "sine", "1000", "vol", "0.5"});
+        ProjektInfo* toneSource = LoadAudioFileAsSample(tone.c_str(), false, 0, false);
+        ASSERT_NE(toneSource, nullptr);
+        object.ple_PI = toneSource;
+        object.ple_SI = FirstEntry<SampleInfo>(&toneSource->pi_SampleInfoList);
+        panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+        ProjektInfo* grabbed = panel->m_pTempNoiseSample;
+        ASSERT_NE(grabbed, nullptr);
+        // 0.1 s of the object is 4051 source frames, played as 4409 at 48 kHz.
+        EXPECT_EQ(grabbed->pi_Periods, 48000);
+        EXPECT_EQ(grabbed->pi_Size, 4409);
+        for (const auto& entry : std::filesystem::directory_iterator(prints))
+            EXPECT_NE(entry.path().stem(), kTemporaryNoiseSample) << "the copy before the conversion is gone";
+        // Written out as the default print, the grab holds the tone at 1 kHz.
+        ASSERT_EQ(panel->SaveDefaultNoisePrint(stage->Denoiser()), 1);
+        const std::string wave = prints / "Default.WAV";
+        const auto frames = tev::test::RunCommand({"soxi", "-V1", "-s", wave});
+        EXPECT_EQ(frames.output, "4409\n") << frames.output;
+        const auto r =
+            tev::test::RunPythonScript("restoration/check_restoration.py", {"tone", wave, "48000", "1000"});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        panel->ReleaseTempNoiseSample();
+        CloseProjekt(toneSource);
+    }
 }
 
 // The advanced dialog's "Creazione Noise-Sample" reaches the panel of the
@@ -284,7 +302,7 @@ TEST_F(NoiseSampleGrabTest, AGrabSavedPrivatelyLandsAmongThePrintsAndIsListed)
     ASSERT_NE(grabbed, nullptr);
     panel->SavePrivateNoisePrint();
     const std::string wave = prints / "PrivateNoisePrintSample.WAV";
-    const auto frames = tev::test::RunCommand({"soxi", "-s", wave});
+    const auto frames = tev::test::RunCommand({"soxi", "-V1", "-s", wave});
     EXPECT_EQ(frames.output, "8820\n") << frames.output;
     EXPECT_GE(panel->m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "PrivateNoisePrintSample"), 0);
     EXPECT_EQ(panel->m_pTempNoiseSample, grabbed) << "the grab stays the sample in use";

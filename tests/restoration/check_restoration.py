@@ -1,5 +1,5 @@
 """Independent checks of the audio the restoration engine wrote, read with
-numpy from the WAV files (16-bit or 32-bit float, as sox writes them).
+numpy from the WAV files (8, 16 or 24-bit integer, or 32-bit float).
 
 usage:
   check_restoration.py unity IN OUT LATENCY
@@ -60,8 +60,13 @@ def read_wav(path):
     tag, channels, rate, _, _, bits = fmt
     if tag == 0xFFFE:  # extensible: the sub-format's first word says which
         tag = struct.unpack("<H", body_of(blob, b"fmt ")[24:26])[0]
-    if bits == 16:
+    if bits == 8:
+        x = (np.frombuffer(data, dtype=np.uint8).astype(np.float64) - 128.0) / 128.0
+    elif bits == 16:
         x = np.frombuffer(data, dtype="<i2").astype(np.float64) / 32768.0
+    elif bits == 24:
+        b = np.frombuffer(data, dtype=np.uint8).reshape(-1, 3).astype(np.int32)
+        x = ((b[:, 0] | (b[:, 1] << 8) | (b[:, 2] << 16)) << 8 >> 8).astype(np.float64) / 8388608.0
     else:
         assert tag == 3 and bits == 32, (tag, bits)
         x = np.frombuffer(data, dtype="<f4").astype(np.float64)
