@@ -1,10 +1,16 @@
+#include "DialogScripts.h"
+#include "Flags2InMemory.h"
+#include "InstalledSkin.h"
 #include "NoisePrintFolder.h"
 
 #include "restoration/DspFXObject.h"
 #include "restoration/FilterPresets.h"
 #include "restoration/SectionAnalysis.h"
+#include "restoration/cleaning/DenoiserAdvancedDialog.h"
+#include "restoration/cleaning/DenoiserPresets.h"
 
 #include "core/MainFrameServices.h"
+#include "listeners/MixerServices.h"
 #include "listeners/ViewServices.h"
 #include "tests/support/KeptServiceTables.h"
 
@@ -13,8 +19,10 @@
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
 #include "core/PathNames.h"
+#include "projectfiles/MediaProjects.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
+#include "ResourceIds.h"
 
 #include <gtest/gtest.h>
 
@@ -229,9 +237,10 @@ TEST_F(NoiseSampleGrabTest, AGrabFromARateAdaptedObjectRunsAtTheRateTheObjectPla
     // 24-bit and float samples.
     struct Format {
         const char *encoding, *bits;
+        int bytes;
     };
-    for (const Format format : {Format{"unsigned-integer", "8"}, Format{"signed-integer", "16"},
-                                Format{"signed-integer", "24"}, Format{"floating-point", "32"}}) {
+    for (const Format format : {Format{"unsigned-integer", "8", 1}, Format{"signed-integer", "16", 2},
+                                Format{"signed-integer", "24", 3}, Format{"floating-point", "32", 4}}) {
         SCOPED_TRACE(format.bits);
         const std::string tone = dir / (std::string("Tone") + format.bits + ".wav");
         loader::Run({"sox", "-R", "-n", "-r", "44100", "-c", "1", "-e", format.encoding, "-b", format.bits, tone,
@@ -248,6 +257,10 @@ TEST_F(NoiseSampleGrabTest, AGrabFromARateAdaptedObjectRunsAtTheRateTheObjectPla
         EXPECT_EQ(grabbed->pi_Size, 4409);
         for (const auto& entry : std::filesystem::directory_iterator(prints))
             EXPECT_NE(entry.path().stem(), kTemporaryNoiseSample) << "the copy before the conversion is gone";
+        const std::string temporary = prints / (std::string(kTemporaryNoiseSample) + ".WAV");
+        EXPECT_EQ(FindWaveProjektBySourceName(temporary.c_str(), nullptr), nullptr) << "and so is its project";
+        EXPECT_GE(std::filesystem::file_size(prints / "NoiseSample.WAV"), 4409u * format.bytes)
+            << "the grab is saved while it is in use";
         // Written out as the default print, the grab holds the tone at 1 kHz.
         ASSERT_EQ(panel->SaveDefaultNoisePrint(stage->Denoiser()), 1);
         const std::string wave = prints / "Default.WAV";
@@ -283,12 +296,50 @@ TEST_F(NoiseSampleGrabTest, TheDenoiserGivesItsPanelTheNoiseSampleAndMarksTheCom
     ASSERT_NE(own.m_pTempNoiseSample, nullptr);
     EXPECT_EQ(own.m_pTempNoiseSample->pi_Size, source->pi_Size);
     own.ReleaseTempNoiseSample();
+    // A position whose stretch leaves the object grabs nothing; the
+    // compound is marked all the same.
+    stage->compound->TakeSettingsChanged(true, false);
+    denoiser->UpdateNoiseSample(nullptr, &object, object.ple_EndZeit - 10);
+    EXPECT_EQ(own.m_pTempNoiseSample, nullptr);
+    EXPECT_TRUE(stage->compound->TakeSettingsChanged(true, false));
 
     arrangement.pi_Kind = PROJEKT_KIND_WAVE;
     arrangement.pi_MediaFlags |= MF_MIDI;
     panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
     EXPECT_EQ(panel->m_pTempNoiseSample, nullptr);
     EXPECT_EQ(sink.Events(UiEventKind::Box).size(), 0u) << "refused without a message";
+}
+
+// In search mode the advanced dialog's "Creazione Noise-Sample" makes the
+// noise sample of the stretch its finder found, for the movie shown.
+TEST_F(NoiseSampleGrabTest, TheAdvancedDialogMakesTheNoiseSampleOfTheStretchItFound)
+{
+    KeptServiceTables kept;
+    KeepFlags2InMemory();
+    static ProjektInfo* shown = nullptr;
+    shown = &arrangement;
+    GetMixerServices().GetMixerProject = [] { return shown; };
+    chains[0] = stage->compound;
+    object.ple_OrigStartSample = object.ple_StartSample;
+    object.ple_OrigEndSample = object.ple_EndSample - 1;
+    InstalledSkin skin{dir.Path()};
+    g_nNoiseSampleExtractMode = 1;
+    tev::test::Scripted<CDlgDenoisAdv> dialog(stage->Denoiser(), &object, nullptr);
+    int32_t found = 0;
+    dialog.script = [&](tev::test::Scripted<CDlgDenoisAdv>& d) {
+        if (d.m_Finder.Start(&object, 500, 5, true)) {
+            found = d.m_Finder.SampleProject()->pi_Size;
+            d.UpdateControls();
+            d.GetDlgItem(IDC_DNA_MAKE_SAMPLE)->SendMessage(BM_CLICK);
+        }
+        d.EndDialog(IDABORT);
+    };
+    dialog.DoModal();
+    ASSERT_EQ(found, 22050) << "500 ms at 44.1 kHz";
+    CDSP1& own = *DenoiserPanelOf(stage->Denoiser());
+    ASSERT_NE(own.m_pTempNoiseSample, nullptr);
+    EXPECT_EQ(own.m_pTempNoiseSample->pi_Size, found);
+    own.ReleaseTempNoiseSample();
 }
 
 TEST_F(NoiseSampleGrabTest, AGrabSavedPrivatelyLandsAmongThePrintsAndIsListed)
