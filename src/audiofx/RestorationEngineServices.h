@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CAudioEffect;
+struct PlayListEntry;
+struct ProjektInfo;
 // The holder an effect owns; only the restoration library sees inside.
 class RestorationEngineHolder;
 
@@ -33,6 +35,11 @@ struct RestorationEngineServices : ServiceTableBase {
     SERVICE(StopEngine, void(RestorationEngineHolder* holder));
     // An effect-specific command; 0 on success. Empty: no engine to ask (-10, an unknown command).
     SERVICE(EngineSpecialCommand, int(RestorationEngineHolder* holder, int32_t code, void* data), -10);
+    // The denoiser's panel grabs a new noise sample: the whole project for the
+    // object, or without one the noise at the position of the object whose
+    // chains hold the denoiser. Empty: no engine, no panel to learn it.
+    SERVICE(UpdateEngineNoiseSample, void(RestorationEngineHolder* holder, CAudioEffect* denoiser, ProjektInfo* project,
+                                          PlayListEntry* object, int32_t position));
 };
 
 inline RestorationEngineServices& GetRestorationEngineServices() { return ServiceTable<RestorationEngineServices>(); }

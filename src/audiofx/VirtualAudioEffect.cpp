@@ -264,6 +264,19 @@ int CCompoundDenoisDehiss::EngineCommand(int32_t code, void* data)
     return GetRestorationEngineServices().EngineSpecialCommand(Holder(), code, data);
 }
 
+void CCompoundDenoisDehiss::UpdateEngineNoiseSample(CAudioEffect* denoiser, ProjektInfo* project, PlayListEntry* object,
+                                                    int32_t position)
+{
+    GetRestorationEngineServices().UpdateEngineNoiseSample(Holder(), denoiser, project, object, position);
+    SetStateFlags(EFFECT_SETTINGS_CHANGED);
+}
+
+void CVirtualDenoiser::UpdateNoiseSample(ProjektInfo* project, PlayListEntry* object, int32_t position)
+{
+    if (auto* compound = dynamic_cast<CCompoundDenoisDehiss*>(Compound()))
+        compound->UpdateEngineNoiseSample(this, project, object, position);
+}
+
 CCompoundDenoisDehiss::CCompoundDenoisDehiss(int32_t type, const AFXPlaySpec* playSpec)
     : CCompoundEffChain(type, 0, 0, playSpec)
 {

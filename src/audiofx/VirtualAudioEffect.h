@@ -100,6 +100,10 @@ public:
     // 0 on success, -1 without data, -10 for a code it does not know; -4
     // for a command of the engine without a compound.
     int SpecialCommand(int32_t code, void* data);
+    // A new noise sample for its panel to learn: the whole project for the
+    // object, or without a project the noise at the position; the compound
+    // is then marked changed.
+    void UpdateNoiseSample(ProjektInfo* project, PlayListEntry* object, int32_t position);
 };
 class CVirtualDehisser : public CVirtualAudioEffect {
 public:
@@ -120,6 +124,7 @@ public:
     static constexpr int32_t kQuality = 2;
     // A command of its denoiser that the engine answers.
     int EngineCommand(int32_t code, void* data);
+    void UpdateEngineNoiseSample(CAudioEffect* denoiser, ProjektInfo* project, PlayListEntry* object, int32_t position);
 
 protected:
     void MemberLeft(CAudioEffect* member) override;

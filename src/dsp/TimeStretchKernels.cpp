@@ -156,9 +156,10 @@ int32_t FindBestOverlap(const OverlapSearch& q)
     const auto result = static_cast<int32_t>(lag / q.scale);
     if (q.similarity) {
         const int32_t shiftA = std::max(result, 0), shiftB = std::max(-result, 0);
-        // Both copies are read only within what was copied.
-        const int32_t m = std::clamp(q.length - std::abs(result), 0,
-                                     std::min(q.copyLengthB - shiftB, q.copyLengthA - shiftA));
+        // Both copies are read only within what was copied, also when the
+        // shift passes the end of one of them.
+        const int32_t copied = std::max(0, std::min(q.copyLengthB - shiftB, q.copyLengthA - shiftA));
+        const int32_t m = std::clamp(q.length - std::abs(result), 0, copied);
         *q.similarity = Similarity(copyA.Data() + shiftA, copyB.Data() + shiftB, m);
     }
     return result;

@@ -151,6 +151,9 @@ SampleInfo* CopyLevels(SampleInfo* source, SampleInfo* target, int64_t from, int
                 byteKernel(source, target, from, to, count, textId);
             else if (source->si_BytesPerSample == 2 && target->si_BytesPerSample == 2)
                 shortKernel(source, target, from, to, count, textId);
+            // Samples of more than 16 bits hold four bytes a value, copied as they are.
+            else if (source->si_BytesPerSample == 4 && target->si_BytesPerSample == 4)
+                (up ? CopyUp<int32_t> : CopyDown<int32_t>)(source, target, from, to, count, textId);
         }
         if (!source->si_Overview)
             return target;

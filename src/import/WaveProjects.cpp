@@ -862,7 +862,9 @@ void FreeSampleInfoAndFiles(ProjektInfo* waveProject)
         return;
     std::string path = JoinPathString(waveProject->pi_DirName, waveProject->pi_FileName);
     const bool disk = waveProject->pi_Kind == PROJEKT_KIND_WAVE && (waveProject->pi_MediaFlags & MF_FILE);
-    CloseProjekt(waveProject);
+    // A noise sample keeps its first sample locked from its making on: a
+    // plain close would leave it open over files deleted below.
+    RemoveSampleInfo(waveProject);
     if (disk)
         DeleteSampleFiles(path.c_str(), true, nullptr);
 }

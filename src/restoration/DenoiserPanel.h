@@ -19,6 +19,8 @@ class CAudioEffect;
 // noise sample project carries another display name.
 constexpr char kLearnedPrint[] = "NoisePrint";
 constexpr char kLearnedPrintOther[] = "NoisePrint*";
+// The project a grab copies into before it converts the copy; never listed.
+constexpr char kTemporaryNoiseSample[] = "NoisePrintSampleTemp";
 // The denoiser's built-in noise print names; the default one stands in for
 // "Default" while the folder has no such print.
 inline constexpr const char* kBuiltInNoisePrints[] = {
@@ -104,7 +106,8 @@ public:
     // Lists and selects the name (null: "NoisePrint") and makes it the
     // denoiser's noise print name.
     void SetNoisePrintEntry(const char* name);
-    // Selects "Default" in the list; false when it is not listed.
+    // Selects "Default" in the list and applies it; false when it is not
+    // listed.
     bool SelectDefaultNoisePrint();
     // Learns the print of a whole wave project into the denoiser's print
     // buffers through a short-lived analysis engine, then rebuilds this
@@ -125,8 +128,8 @@ public:
     // cancel while it copies keeps none.
     void GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position);
     void GrabNoiseSample(ProjektInfo* source, PlayListEntry* object);
-    // Saves the temporary sample in the noise print folder under the name
-    // the user gives (proposed: "PrivateNoisePrintSample.hdp").
+    // Saves the temporary sample in the noise print folder as
+    // "PrivateNoisePrintSample.hdp" with its wave data, and lists it.
     void SavePrivateNoisePrint();
     // Saves the sample in use as "Default" with the denoiser's additions
     // and selects it: 1 when the additions were written too, else 0
@@ -143,7 +146,6 @@ public:
     CComboBoxList m_NoisePrintList;
 
 private:
-    ProjektInfo* CopyNoiseSample(PlayListEntry* object, int32_t length, int32_t position);
     // Names a grabbed sample the learned print and saves it, or frees it
     // after a cancel.
     void KeepGrabbedSample(ProjektInfo*& sample, bool cancelled);

@@ -60,19 +60,10 @@ bool SaveSampleCopy(ProjektInfo* sample, const std::string& path)
 
 void CDSP1::SavePrivateNoisePrint()
 {
-    ProjektInfo* sample = m_pTempNoiseSample;
-    if (!sample)
+    if (!m_pTempNoiseSample)
         return;
-    char folder[MODEL_NAME_LEN];
-    StrCopySafe(folder, sample->pi_DirName, sizeof folder);
-    StrCopySafe(sample->pi_DirName, NoiseSampleFolder().c_str(), sizeof sample->pi_DirName);
-    SampleInfo* first = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList);
-    if (first)
-        LockSample(first);
-    (void)SaveProjektAs(sample, 0, kPrivatePrintName, nullptr, 0);
-    if (first)
-        UnLockSample(first);
-    StrCopySafe(sample->pi_DirName, folder, sizeof sample->pi_DirName);
+    // Saved beside the other prints, so that the list offers it.
+    (void)SaveSampleCopy(m_pTempNoiseSample, NoiseSampleFolder() + kPrivatePrintName);
     ActivateProjektWindow(m_pProject);
     m_NoisePrintList.SetCurSel(kNoisePrintListId, -1);
     ScanNoisePrintFiles(nullptr);

@@ -21,8 +21,7 @@
 
 namespace {
 
-constexpr char kSkippedPrint[] = "NoiseSample";            // the grab's own project
-constexpr char kTemporaryPrint[] = "NoisePrintSampleTemp"; // never listed
+constexpr char kSkippedPrint[] = "NoiseSample"; // the grab's own project
 // The denoiser parameter that records the FFT length of the kept print.
 constexpr int32_t kNoisePrintFFTSizeId = 40;
 
@@ -108,7 +107,7 @@ void CDSP1::AddNoisePrintEntry(const char* name, int listId, int32_t* selection)
         list.DeleteString(listId, kLearnedPrintOther);
     else if (!std::strcmp(name, kLearnedPrintOther))
         list.DeleteString(listId, kLearnedPrint);
-    if (list.FindStringExact(listId, -1, name) < 0 && std::strcmp(name, kTemporaryPrint) != 0) {
+    if (list.FindStringExact(listId, -1, name) < 0 && std::strcmp(name, kTemporaryNoiseSample) != 0) {
         if (IsLearned(name))
             list.InsertString(listId, 0, name);
         else if (!IsUserPrint(name))
@@ -140,6 +139,7 @@ bool CDSP1::SelectDefaultNoisePrint()
     if (m_NoisePrintList.FindStringExact(kNoisePrintListId, -1, "Default") < 0)
         return false;
     SelectNoisePrintEntry("Default", kNoisePrintListId, &m_nNoisePrintSel);
+    OnNoisePrintSelected();
     return true;
 }
 

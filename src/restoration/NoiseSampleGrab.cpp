@@ -8,6 +8,7 @@
 
 #include "editing/SampleCopy.h"
 #include "import/WaveProjects.h"
+#include "listeners/ViewServices.h"
 
 #include "audio/Playback.h"
 #include "audiofx/AudioEffChain.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -62,26 +64,89 @@ int32_t GrabLengthOf(CAudioEffect* denoiser)
     return std::clamp(length, kShortestGrab, kLongestGrab);
 }
 
-} // namespace
+// The grab's frames as the object plays them, resampled by 1/f into the
+// noise sample project (the rate the factor gives, when a project can run
+// at it: a rate adaption; else the source's). The frames were copied into
+// a project of the never-listed temporary name, freed here.
+ProjektInfo* ConvertGrabByFactor(ProjektInfo* source, ProjektInfo* grabbed, double f)
+{
+    const auto length = static_cast<int32_t>(std::lround(double(grabbed->pi_Size) / f));
+    ProjektInfo* sample = length > 0 ? CreateNoiseSampleInfo(source, length, 0) : nullptr;
+    if (sample) {
+        const auto rate = static_cast<int32_t>(std::lround(source->pi_Periods / f));
+        if (IsSupportedSampleRate(rate)) {
+            sample->pi_Periods = rate;
+            for (SampleInfo* s = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList); s; s = NextEntry(s))
+                s->si_Rate = rate;
+        }
+        SampleInfo* from = FirstEntry<SampleInfo>(&grabbed->pi_SampleInfoList);
+        for (SampleInfo* to = FirstEntry<SampleInfo>(&sample->pi_SampleInfoList); from && to && g_nRunFlag;
+             from = NextEntry(from), to = NextEntry(to)) {
+            if (to->si_BytesPerSample == 1)
+                ResampleByte(from, to, 1.0 / f);
+            else if (to->si_BytesPerSample == 4)
+                ResampleFloat(from, to, 1.0 / f);
+            else
+                ResampleShort(from, to, 1.0 / f);
+        }
+        MarkProjektChanged(sample, __FILE__, __LINE__);
+    }
+    // The copy was never saved: its files go by its name.
+    FreeSampleInfoAndFiles(grabbed);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(NoiseSampleFolder(), error))
+        if (entry.path().stem() == kTemporaryNoiseSample)
+            std::filesystem::remove(entry.path(), error);
+    return sample;
+}
 
-ProjektInfo* CDSP1::CopyNoiseSample(PlayListEntry* object, int32_t length, int32_t position)
+// MIDI material has no noise to grab: a wave project's own, or the first
+// selected object's of an arrangement.
+bool IsMidiMaterial(ProjektInfo* project)
+{
+    if (project->pi_Kind == PROJEKT_KIND_WAVE)
+        return (project->pi_MediaFlags & MF_MIDI) != 0;
+    PlayListEntry* object = FindFirstSelectedObjectAndTrack(project, nullptr);
+    return object && object->ple_PI && (object->ple_PI->pi_MediaFlags & MF_MIDI);
+}
+
+// The grab's time factor: the object's sample-rate adaption.
+float GrabFactorOf(PlayListEntry* object) { return GetPlayListEntryTimeFactor(object, TIME_FACTOR_RATE_ADAPTION); }
+
+bool IsScaled(float f) { return std::fabs(f - 1.0f) > 1e-6f; }
+
+// n frames from `from` of the source in the noise sample project, as the
+// object with time factor f plays them.
+ProjektInfo* CopyNoiseSample(ProjektInfo* source, int64_t from, int64_t n, float f)
+{
+    const bool scaled = IsScaled(f);
+    ProjektInfo* sample = scaled ? CreateWaveProjectLike(source, static_cast<int32_t>(n), kTemporaryNoiseSample,
+                                                         NoiseSampleFolder().c_str(), false)
+                                 : CreateNoiseSampleInfo(source, static_cast<int32_t>(n), 0);
+    if (!sample)
+        return nullptr;
+    CopyTracksRange(source, sample, from, n, 0, 0);
+    return scaled ? ConvertGrabByFactor(source, sample, f) : sample;
+}
+
+// The object's frames under the position, `length` (1/10000 s) long; null
+// when they leave the object's part of its sample.
+ProjektInfo* CopyNoiseSampleAt(PlayListEntry* object, int32_t length, int32_t position)
 {
     ProjektInfo* source = object->ple_PI;
     if (!source)
         return nullptr;
-    const float f = GetPlayListEntryTimeFactor(object, TIME_FACTOR_RATE_ADAPTION);
-    const bool scaled = std::fabs(f - 1.0f) > 1e-6f;
+    const float f = GrabFactorOf(object);
     auto n = static_cast<int64_t>(source->pi_Periods * double(length) * 0.0001);
-    if (scaled)
+    if (IsScaled(f))
         n = static_cast<int64_t>(double(n) * f);
     const auto t = static_cast<int64_t>(f * double(position - object->ple_StartZeit)) + object->ple_StartSample;
     if (t < object->ple_StartSample || t + n > object->ple_EndSample || n <= 0)
         return nullptr;
-    ProjektInfo* sample = CreateNoiseSampleInfo(source, static_cast<int32_t>(n), 0);
-    if (sample)
-        CopyTracksRange(source, sample, t, n, 0, 0);
-    return sample;
+    return CopyNoiseSample(source, t, n, f);
 }
+
+} // namespace
 
 void CDSP1::FinishGrab(ProjektInfo* sample, ProjektInfo* playingBefore)
 {
@@ -104,6 +169,7 @@ void CDSP1::KeepGrabbedSample(ProjektInfo*& sample, bool cancelled)
         return;
     }
     StrCopySafe(sample->pi_InitialFileName, kLearnedPrint, sizeof sample->pi_InitialFileName);
+    GetViewServices().ResetViewScrollPositions(sample);
     (void)SaveProjektChanges(sample, 0);
     ActivateProjektWindow(m_pProject);
 }
@@ -114,7 +180,7 @@ void CDSP1::GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position)
     if (IsPlaying(nullptr, 0))
         StopPlaying();
     ActivateProjektWindow(m_pProject);
-    if (!m_pProject || !denoiser)
+    if (!m_pProject || !denoiser || IsMidiMaterial(m_pProject))
         return;
     ReleaseTempNoiseSample();
     const RangeInfoRecord& range = m_pProject->RangeInfo;
@@ -122,7 +188,7 @@ void CDSP1::GrabNoiseSampleAt(CAudioEffect* denoiser, int32_t position)
     GrabStates states;
     ProjektInfo* sample = nullptr;
     if (PlayListEntry* object = FindObjectHoldingEffect(m_pProject, denoiser, &position))
-        sample = CopyNoiseSample(object, GrabLengthOf(denoiser), position);
+        sample = CopyNoiseSampleAt(object, GrabLengthOf(denoiser), position);
     else
         ShowMessageId(kNoObjectAtPosition, MB_OK);
     KeepGrabbedSample(sample, states.Cancelled());
@@ -135,9 +201,8 @@ void CDSP1::GrabNoiseSample(ProjektInfo* source, PlayListEntry* object)
         return;
     ProjektInfo* playingBefore = GetPlayingProject();
     GrabStates states;
-    ProjektInfo* sample = object->ple_SI ? CreateNoiseSampleInfo(source, source->pi_Size, 0) : nullptr;
+    ProjektInfo* sample = object->ple_SI ? CopyNoiseSample(source, 0, source->pi_Size, GrabFactorOf(object)) : nullptr;
     if (sample) {
-        CopyTracksRange(source, sample, 0, source->pi_Size, 0, 0);
         int32_t rate = 0;
         if (CAudioEffect* denoiser = m_pEngine->m_pDenoiserEffect;
             denoiser && denoiser->GetAudioProperty(1, &rate) == 0 && rate > 0 && rate != sample->pi_Periods)

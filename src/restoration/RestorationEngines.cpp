@@ -35,6 +35,15 @@ public:
         m_fx.ResetDenoiserPasses();
     }
     int SpecialCommand(int32_t code, void* data) override { return DenoiserPanelCommand(m_fx, code, data); }
+    void UpdateNoiseSample(CAudioEffect* denoiser, ProjektInfo* project, PlayListEntry* object,
+                           int32_t position) override
+    {
+        CDSP1& panel = *m_fx.GetDenoiserDialog();
+        if (project)
+            panel.GrabNoiseSample(project, object);
+        else
+            panel.GrabNoiseSampleAt(denoiser, position);
+    }
 
 private:
     CDspFXObject m_fx;
@@ -113,6 +122,13 @@ int EngineSpecialCommand(RestorationEngineHolder* holder, int32_t code, void* da
     return holder ? holder->SpecialCommand(code, data) : -10;
 }
 
+void UpdateEngineNoiseSample(RestorationEngineHolder* holder, CAudioEffect* denoiser, ProjektInfo* project,
+                             PlayListEntry* object, int32_t position)
+{
+    if (holder)
+        holder->UpdateNoiseSample(denoiser, project, object, position);
+}
+
 } // namespace
 
 void InstallRestorationServices()
@@ -125,6 +141,7 @@ void InstallRestorationServices()
     s.EngineParameterChanged = &EngineParameterChanged;
     s.StopEngine = &StopEngine;
     s.EngineSpecialCommand = &EngineSpecialCommand;
+    s.UpdateEngineNoiseSample = &UpdateEngineNoiseSample;
 }
 
 void RemoveRestorationServices()
@@ -137,4 +154,5 @@ void RemoveRestorationServices()
     s.EngineParameterChanged = nullptr;
     s.StopEngine = nullptr;
     s.EngineSpecialCommand = nullptr;
+    s.UpdateEngineNoiseSample = nullptr;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class CAudioEffect;
+struct PlayListEntry;
+struct ProjektInfo;
 
 // What every engine holder answers; each kind of holder (the compound's FX
 // object, the declipper's engine object) derives from it.
@@ -21,6 +23,8 @@ public:
     virtual void Stop() {}
     // -10 for a code the holder does not know.
     virtual int SpecialCommand(int32_t code, void* data) = 0;
+    // A new noise sample for a holder with a denoiser panel; others have none.
+    virtual void UpdateNoiseSample(CAudioEffect*, ProjektInfo*, PlayListEntry*, int32_t) {}
 };
 
 void InstallRestorationServices();

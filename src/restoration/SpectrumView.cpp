@@ -180,6 +180,12 @@ void CalcSpectrumViewMapping(CFFTMBFX& e)
     const SpectrumViewLayout& l = *e.m_pViewLayout;
     if (p.m_nZoomX == 0)
         p.m_nZoomX = 2;
+    // Neither axis kind below divides by an empty span or takes the log of bin 0.
+    if (m.m_fBinSpan == 0)
+        m.m_fBinSpan = 1;
+    for (float* edge : {&m.m_fFromBin, &m.m_fToBin})
+        if (*edge == 0)
+            *edge = 1.0001f;
     const float w = float(Width(l));
     const int32_t half = p.m_nFFTLen / 2;
     if (p.m_nFreqLinLog == 1) {
@@ -205,8 +211,6 @@ void CalcSpectrumViewMapping(CFFTMBFX& e)
         m.m_fLogWidth = w;
         m.m_fLogStretch = (m.m_fLogWidth - m.m_fLogOrigin) / (m.m_fLogTo - m.m_fLogFrom);
     }
-    if (m.m_fToBin == 0)
-        m.m_fToBin = 1.0001f;
     const float height = float(l.m_nBottom - l.m_nTop);
     const float spectrumMin = e.m_pParamSet->GetDenoiserParam("SpektrMin");
     const float spectrumMax = e.m_pParamSet->GetDenoiserParam("SpektrMax");

@@ -207,6 +207,31 @@ TEST_F(SampleKernelsTest, CopiesStopAtTheShorterEndAndCopyOverviewsScaled)
     EXPECT_EQ(u[1299], Value16(999));
 }
 
+// Samples of 24 bits hold four bytes a value: both directions copy them as
+// they are. Between samples of other widths nothing is copied.
+TEST_F(SampleKernelsTest, DeepSamplesCopyTheirValuesAndSamplesOfOtherWidthsNone)
+{
+    ProjektInfo* deep = FilledWaveProjekt("deep.wav", 3000, 1, 24);
+    ProjektInfo* other = FilledWaveProjekt("deep2.wav", 1000, 1, 24);
+    ASSERT_EQ(First(deep)->si_BytesPerSample, 4);
+    const std::vector<int32_t> in = Values(First(deep));
+    CopySampleMem(First(deep), First(other), 2000, 100, 500, 1555);
+    std::vector<int32_t> v = Values(First(other));
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 100, v.begin() + 600),
+              std::vector<int32_t>(in.begin() + 2000, in.begin() + 2500));
+    CopySampleMemUp(First(deep), First(deep), 0, 300, 1000, 1555);
+    v = Values(First(deep));
+    EXPECT_EQ(std::vector<int32_t>(v.begin() + 300, v.begin() + 1300),
+              std::vector<int32_t>(in.begin(), in.begin() + 1000));
+
+    ProjektInfo* shallow = EmptyWave("shallow.wav", 1000);
+    CopySampleMem(First(deep), First(shallow), 0, 0, 500, 1555);
+    EXPECT_EQ(Values(First(shallow)), std::vector<int32_t>(1000, 0));
+    const std::vector<int32_t> before = Values(First(other));
+    CopySampleMem(First(shallow), First(other), 0, 0, 500, 1555);
+    EXPECT_EQ(Values(First(other)), before);
+}
+
 TEST_F(SampleKernelsTest, ProcessingSelectedObjectsMakesOneCopyPerSource)
 {
     ArrangementBuilder b(2);

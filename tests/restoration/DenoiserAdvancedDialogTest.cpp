@@ -94,10 +94,12 @@ TEST_F(DenoiserAdvanced, LevelsAndOptionsReachTheDenoiser)
             EXPECT_FLOAT_EQ(Value(0), 12.5f);
             EXPECT_EQ(d.m_FaderNoiseLevel.GetPos(), 12);
             EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
-            // A text that is no number keeps the value and shows it again.
+            // A text that is no number is read as 0, as any typed value.
             Type(d, IDC_DNA_LEVEL_EDIT, "abc");
-            EXPECT_FLOAT_EQ(Value(0), 12.5f);
-            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "12.50");
+            EXPECT_FLOAT_EQ(Value(0), 0.0f);
+            EXPECT_EQ(d.m_FaderNoiseLevel.GetPos(), 0);
+            EXPECT_EQ(Text(d, IDC_DNA_LEVEL_EDIT), "0.00");
+            Type(d, IDC_DNA_LEVEL_EDIT, "12.5");
             Type(d, IDC_DNA_REDUCTION_EDIT, "30");
             EXPECT_FLOAT_EQ(Value(1), 30.0f);
             EXPECT_EQ(d.m_FaderNoiseReduction.GetPos(), 30);

@@ -125,6 +125,15 @@ TEST_F(SpectrumViewFixture, FrequencyAxesSpanTheHalfSpectrum)
     EXPECT_FLOAT_EQ(m.m_fLogStretch, 1);
     EXPECT_FLOAT_EQ(m.m_fTotalOctaves, 10);
     EXPECT_EQ(engine->m_pAnaParams->m_nZoomX, 2);
+    // Another axis kind keeps the map, with no empty span and no edge at bin 0.
+    SpectrumViewMap& kept = *engine->m_pFilterView;
+    kept = SpectrumViewMap{};
+    kept.m_fToBin = 7;
+    engine->m_pAnaParams->m_nFreqLinLog = 0;
+    CalcSpectrumViewMapping(*engine);
+    EXPECT_FLOAT_EQ(m.m_fBinSpan, 1);
+    EXPECT_FLOAT_EQ(m.m_fFromBin, 1.0001f);
+    EXPECT_FLOAT_EQ(m.m_fToBin, 7);
 }
 
 TEST_F(SpectrumViewFixture, LevelsMapOntoTheRectangleAndAreClamped)

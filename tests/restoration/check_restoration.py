@@ -1,5 +1,5 @@
 """Independent checks of the audio the restoration engine wrote, read with
-numpy from the WAV files (16-bit or 32-bit float, as sox writes them).
+numpy from the WAV files (8, 16 or 24-bit integer, or 32-bit float).
 
 usage:
   check_restoration.py unity IN OUT LATENCY
@@ -35,6 +35,8 @@ usage:
   check_restoration.py make CLEAN NOISY
       writes a one-second noise lead, then harmonic bursts with gaps, and the
       same under white and pink noise at about 10 dB SNR (mono, 16-bit)
+  check_restoration.py tone WAV RATE HZ
+      WAV runs at RATE and its strongest frequency lies within 0.5 % of HZ
 """
 import struct
 import sys
@@ -58,8 +60,13 @@ def read_wav(path):
     tag, channels, rate, _, _, bits = fmt
     if tag == 0xFFFE:  # extensible: the sub-format's first word says which
         tag = struct.unpack("<H", body_of(blob, b"fmt ")[24:26])[0]
-    if bits == 16:
+    if bits == 8:
+        x = (np.frombuffer(data, dtype=np.uint8).astype(np.float64) - 128.0) / 128.0
+    elif bits == 16:
         x = np.frombuffer(data, dtype="<i2").astype(np.float64) / 32768.0
+    elif bits == 24:
+        b = np.frombuffer(data, dtype=np.uint8).reshape(-1, 3).astype(np.int32)
+        x = ((b[:, 0] | (b[:, 1] << 8) | (b[:, 2] << 16)) << 8 >> 8).astype(np.float64) / 8388608.0
     else:
         assert tag == 3 and bits == 32, (tag, bits)
         x = np.frombuffer(data, dtype="<f4").astype(np.float64)
@@ -240,6 +247,16 @@ def print_shape(raw_path, print_path, rate):
     assert np.max(np.abs(deviation)) <= 1.5, np.max(np.abs(deviation))
 
 
+def tone(path, rate, hz):
+    x, got, _ = read_wav(path)
+    x = x[:, 0] * np.hanning(len(x))
+    spectrum = np.abs(np.fft.rfft(x, 8 * len(x)))
+    peak = np.argmax(spectrum) * got / (8 * len(x))
+    print("rate %d, strongest %.1f Hz" % (got, peak))
+    assert got == int(rate), got
+    assert abs(peak - float(hz)) <= 0.005 * float(hz), peak
+
+
 if __name__ == "__main__":
     {"unity": unity, "cleaned": cleaned, "heard": heard, "denoise": denoise, "dehiss": dehiss, "make": make, "hum": hum, "make_hum": make_hum,
-     "print": print_shape}[sys.argv[1]](*sys.argv[2:])
+     "print": print_shape, "tone": tone}[sys.argv[1]](*sys.argv[2:])

@@ -321,11 +321,11 @@ void CDlgDenoisAdv::OnMakeSample()
 {
     if (!UpdateData(TRUE) || !CanMakeNoiseSample(m_pObject, true))
         return;
-    if (CDSP1* panel = DenoiserPanelOf(m_pEffect)) {
+    if (auto* denoiser = dynamic_cast<CVirtualDenoiser*>(m_pEffect)) {
         if (m_nExtractMode == 1)
-            panel->GrabNoiseSample(m_Finder.SampleProject(), m_pObject);
+            denoiser->UpdateNoiseSample(m_Finder.SampleProject(), m_pObject, 0);
         else
-            panel->GrabNoiseSampleAt(m_pEffect, g_nAudioCleaningSamplePos);
+            denoiser->UpdateNoiseSample(nullptr, m_pObject, g_nAudioCleaningSamplePos);
     }
     Command(kDenoiserRefreshList);
     RefillCombo();
@@ -371,10 +371,10 @@ void CDlgDenoisAdv::ApplyTypedValue(int item, int parameter, CZQ_Fader& fader)
 {
     CString text;
     GetDlgItemText(item, text);
-    // A text that is no number leaves the value as it was.
+    // Read as atof reads: a text that does not start with a number is 0.
     double value = 0;
-    if (ReadNumber(text, &value))
-        m_pEffect->SetParameterValueById(parameter, static_cast<float>(value));
+    (void)ReadNumber(text, &value);
+    m_pEffect->SetParameterValueById(parameter, static_cast<float>(value));
     fader.SetPosInternal(static_cast<long>(m_pEffect->GetParameterValueById(parameter)), FALSE, FALSE);
     ShowValueText(item, parameter);
 }
