@@ -190,6 +190,14 @@ Level* LevelOfWindow(Tracker& t, HWND hwnd)
     return nullptr;
 }
 
+void DrawSubMenuArrow(HDC dc, const MenuItem& item, const RECT& r)
+{
+    if (!item.subMenu)
+        return;
+    RECT arrow{r.right - kArrowColumn, r.top, r.right - 4, r.bottom};
+    DrawText(dc, ">", -1, &arrow, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
 UINT DrawState(const MenuItem& item, bool hilite)
 {
     return (hilite ? ODS_SELECTED : 0) | ((item.state & MF_GRAYED) ? ODS_GRAYED : 0) |
@@ -200,6 +208,9 @@ UINT DrawState(const MenuItem& item, bool hilite)
 // background is lit when it should be and the text colour chosen.
 bool OwnerDrawnOrLit(HWND owner, HMENU menu, HDC dc, const MenuItem& item, const RECT& r, bool hilite)
 {
+    SetTextColor(dc, GetSysColor((item.state & MF_GRAYED) ? COLOR_GRAYTEXT
+                                 : hilite                 ? COLOR_HIGHLIGHTTEXT
+                                                          : COLOR_MENUTEXT));
     if (item.type & MFT_OWNERDRAW) {
         DRAWITEMSTRUCT dis{
             ODT_MENU, 0, OwnerDrawId(item), ODA_DRAWENTIRE, DrawState(item, hilite), reinterpret_cast<HWND>(menu),
@@ -209,9 +220,6 @@ bool OwnerDrawnOrLit(HWND owner, HMENU menu, HDC dc, const MenuItem& item, const
     }
     if (hilite)
         FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
-    SetTextColor(dc, GetSysColor((item.state & MF_GRAYED) ? COLOR_GRAYTEXT
-                                 : hilite                 ? COLOR_HIGHLIGHTTEXT
-                                                          : COLOR_MENUTEXT));
     return false;
 }
 
@@ -238,8 +246,12 @@ void PaintLevel(HWND hwnd, HDC dc)
             FillRect(dc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
             continue;
         }
-        if (OwnerDrawnOrLit(t->owner, level->menu, dc, item, r, hilite))
+        if (OwnerDrawnOrLit(t->owner, level->menu, dc, item, r, hilite)) {
+            // The menu draws a submenu's arrow over the owner's drawing, in
+            // the text colour the owner left in the context.
+            DrawSubMenuArrow(dc, item, r);
             continue;
+        }
         if (item.state & MF_CHECKED) {
             RECT mark{r.left + 7, r.top + 7, r.left + 14, r.bottom - 7};
             FillRect(dc, &mark, GetSysColorBrush(hilite ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
@@ -254,10 +266,7 @@ void PaintLevel(HWND hwnd, HDC dc)
         DrawText(dc, label.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (!shortcut.empty())
             DrawText(dc, shortcut.c_str(), -1, &text, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (item.subMenu) {
-            RECT arrow{r.right - kArrowColumn, r.top, r.right - 4, r.bottom};
-            DrawText(dc, ">", -1, &arrow, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        }
+        DrawSubMenuArrow(dc, item, r);
     }
     SelectObject(dc, oldFont);
 }

@@ -311,7 +311,6 @@ void CCaptureAudioDlg::OnRecordButton()
     else
         OnStereo();
     SetRateIndex(-m_SampleRate);
-    ShowFormat();
     CString typed;
     GetDlgItemText(IDC_AUDIOREC_FILE_NAME, typed);
     if (!typed.IsEmpty() && strcasecmp(typed.GetString(), m_FileName.c_str()) != 0) {
@@ -327,8 +326,11 @@ void CCaptureAudioDlg::OnRecordButton()
         std::snprintf(SampleBase->ssb_CaptureDirectory, MODEL_NAME_LEN, "%s",
                       WithTrailingSeparator(m_RecordFolder).c_str());
     SetPathSetting(kWorkFolderCapture, project, m_RecordFolder.c_str(), 0);
+    // The base's displays write the format field too, also when the take
+    // gets its new name.
     RecordWindowCommand();
     ShowFileName();
+    ShowFormat();
 }
 
 void CCaptureAudioDlg::ShowFileName()

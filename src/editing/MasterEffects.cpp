@@ -64,6 +64,8 @@ PlayListEntry* AddMasterEffectObjectToProjekt(ProjektInfo* vip)
     const int32_t changes = vip->pi_ChangeCount;
     PlayListEntry* o = AddMasterEffectObject(vip, LoadMasterPicture());
     vip->pi_ChangeCount = changes;
+    // The captions drew the insertion's change mark: they lose it again.
+    UpdateProjektTitle(vip);
     return o;
 }
 

@@ -515,15 +515,20 @@ bool MakeTakeFileName(ProjektInfo* project, char* name, int size, int32_t trackN
     if (*name) {
         base = NameWithoutExtension(GetFileNameString(name));
     } else {
+        // The track's number as the user counts them: a mono pair is one.
         int32_t count = 0, index = 0;
         for (SampleInfo* t : TracksOf(project)) {
             if (index++ >= trackNumber)
                 break;
-            if (!(t->si_Flags & 0x1000))
+            if (!(t->si_MediaFlags & MF_TRACK_R))
                 ++count;
         }
+        const std::string title = project ? NameWithoutExtension(project->pi_FileName) : "";
+        // A title that ends in a number ("Disco 2026-12-31") keeps it apart
+        // from the track's.
+        const bool endsInDigit = !title.empty() && std::isdigit(static_cast<unsigned char>(title.back()));
         char text[MODEL_NAME_LEN];
-        std::snprintf(text, sizeof text, "%s%lx", project ? NameWithoutExtension(project->pi_FileName).c_str() : "",
+        std::snprintf(text, sizeof text, "%s%s%lx", title.c_str(), endsInDigit ? " - " : "",
                       static_cast<unsigned long>(count));
         base = text;
     }

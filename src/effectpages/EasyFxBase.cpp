@@ -49,6 +49,8 @@ BOOL CEasyFx_Base::OnInitDialog()
     return TRUE;
 }
 
+bool CEasyFx_Base::TakesToolTip(HWND window) const { return !m_hint || window != m_hint->GetSafeHwnd(); }
+
 void CEasyFx_Base::PostNcDestroy()
 {
     m_hint.reset();

@@ -50,6 +50,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void PostNcDestroy() override;
+    // The hint tells what it has to say itself.
+    bool TakesToolTip(HWND window) const override;
     // Moves the play cursor into the object when it lies outside.
     void KeepCursorInObject();
     void SetFrameCacheLevel(int32_t level) { m_frameCacheLevel = level; }

@@ -279,6 +279,8 @@ bool CNonModalObjectDialog::AnswerToolTip(LPARAM lParam)
     auto* info = reinterpret_cast<NMTTDISPINFO*>(lParam);
     if (!info || !(info->uFlags & TTF_IDISHWND))
         return false;
+    if (!TakesToolTip(reinterpret_cast<HWND>(info->hdr.idFrom)))
+        return false;
     const int controlId = ::GetDlgCtrlID(reinterpret_cast<HWND>(info->hdr.idFrom));
     CString text;
     GetToolTipText(text, controlId);

@@ -92,6 +92,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Whether a child of the page asks for a tip by its control id; a
+    // window made at run time holds a free id that no text belongs to.
+    virtual bool TakesToolTip(HWND) const { return true; }
     // UpdateControls when the event's object is the page's and it shows.
     void UpdateIfShowing(PlayListEntry* object);
     // The arrangement's object with the id pair taken when it was attached.

@@ -165,6 +165,14 @@ SIZE ActiveLayoutMonitorSize(bool* embedded)
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+bool MonitorStandsIn(HWND window)
+{
+    HWND monitor = GetMonitorServices().GetVideoMonitorWindow(nullptr);
+    RECT a{}, b{}, both{};
+    return monitor && ::IsWindowVisible(monitor) && ::GetWindowRect(monitor, &a) && ::GetWindowRect(window, &b) &&
+           ::IntersectRect(&both, &a, &b);
+}
+
 void PaintClientBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces& a, int W, int H, SIZE monitor,
                        bool embedded)
 {
@@ -266,7 +274,9 @@ void CMDIClientWnd::OnPaint()
     } else {
         bool embedded = false;
         const SIZE monitor = ActiveLayoutMonitorSize(&embedded);
-        PaintClientBorder(dc, pieces, frame->GetArrangerPieces(), W, H, monitor, embedded);
+        // The border's top left continues the monitor's background only where
+        // the monitor stands in the client; beside it, it is a dark strip.
+        PaintClientBorder(dc, pieces, frame->GetArrangerPieces(), W, H, monitor, embedded && MonitorStandsIn(m_hWnd));
     }
     ::ReleaseDC(m_hWnd, dc);
 }

@@ -51,6 +51,8 @@ bool ActiveLayoutIsEmbedded();
 // The size the active layout gives the video monitor (none without the
 // monitor or its rectangle), and whether that layout embeds its windows.
 SIZE ActiveLayoutMonitorSize(bool* embedded);
+// Whether the shown video monitor overlaps the window on the screen.
+bool MonitorStandsIn(HWND window);
 // The MDI client's 2-pixel border from the edges and the video monitor's
 // background (monitor: the size the layout gives the video monitor).
 void PaintClientBorder(HDC dc, const MainFramePieces& frame, const ArrangerPieces& arranger, int width, int height,

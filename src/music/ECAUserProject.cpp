@@ -223,4 +223,6 @@ void CECAWrapper::Finish(bool keep)
             RevertToUndoProjekt(m_arrangement, m_undoMark);
         m_undoMark = nullptr;
     }
+    if (!keep && m_startBefore >= 0 && IsVIPInList(m_arrangement))
+        SetStartEndMarkers(m_arrangement, m_startBefore, m_endBefore);
 }

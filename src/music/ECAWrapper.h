@@ -77,6 +77,13 @@ public:
     void CountStyleUse(const char* styleName, const char* emotionName, int32_t start, int32_t end) override;
     void Finish(bool keep) override;
     void SetVaryAll(bool varyAll) override { m_varyAll = varyAll; }
+    // Where the start and end markers stood before the generator moved them
+    // into the arrangement: a discarding finish puts them back.
+    void KeepMarkersOfBefore(int32_t start, int32_t end)
+    {
+        m_startBefore = start;
+        m_endBefore = end;
+    }
     // The arrangement is being deleted: every operation leaves it alone.
     void ForgetArrangement()
     {
@@ -141,4 +148,5 @@ private:
     int32_t m_tail = 0;                // audio beyond the rendered range
     int32_t m_musicTrack = 5;          // the arrangement track that receives the emotions; 4 once checked
     std::vector<MaterialFiles> m_filesToDelete;
+    int32_t m_startBefore = -1, m_endBefore = -1; // -1: none kept
 };

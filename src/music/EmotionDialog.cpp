@@ -759,6 +759,7 @@ bool OpenEmotionGenerator(ProjektInfo* arrangement)
     if (g_dialog)
         return false;
     auto* wrapper = new CECAWrapper(arrangement);
+    wrapper->KeepMarkersOfBefore(start, end);
     CECAEngine* engine = GetEngine();
     if (!engine) {
         delete wrapper;

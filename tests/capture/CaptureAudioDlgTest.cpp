@@ -232,6 +232,12 @@ TEST_F(CaptureAudioDlgTest, TenSecondsOfTheInputAreRecordedUnderTheTypedName)
     EXPECT_NEAR(frequency, kToneHz, 1.0);
     ASSERT_NE(dialog->takeObject, nullptr);
     EXPECT_NE(dialog->takeObject->ple_Flags & PLE_REDRAW, 0u);
+    // The next take gets a name of its own; the format stays as the dialog
+    // words it.
+    Click(dialog, 1013);
+    EXPECT_EQ(Text(dialog, 987), "44.1 kHz, Stereo,  172.3kByte/s");
+    EXPECT_EQ(Text(dialog, 1197), "Interview1000.WAV");
+    Click(dialog, 32769);
 }
 
 TEST_F(CaptureAudioDlgTest, TheAdvancedOptionsRecordMonoAndNormaliseTheTake)

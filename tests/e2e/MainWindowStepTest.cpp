@@ -53,6 +53,18 @@ bool CaptionButtonsWithin(const Screenshot& s, int width)
     return buttons.size() == 3 && buttons.back() > width - 30;
 }
 
+// Beside the movie window, the MDI client's 2-pixel border (x 8 and 9 on the
+// 1280 x 1024 screen) is drawn from the arranger's edges: the monitor stands
+// above, out of the client, and lends it no strip of its dark background.
+bool ClientBorderTakesTheMonitorsColour(const Screenshot& s)
+{
+    for (int y = 480; y < 860; ++y)
+        for (int x = 8; x < 10; ++x)
+            if (s.At(x, y) == Rgb(24, 26, 30))
+                return true;
+    return false;
+}
+
 class MainWindowStep : public ProgramOnDisplayTest {
 protected:
     // Starts the program and waits for its main screen with the caption's
@@ -222,6 +234,7 @@ TEST_F(MainWindowStep, MinimisedItIsABarThatBringsItBackAsDoesASecondStart)
     ASSERT_EQ(RunCommand({"xdotool", "mousemove", "640", "0"}).exitCode, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Screenshot before = TakeScreenshot(m_dir.Path() / "before.rgb");
+    EXPECT_FALSE(ClientBorderTakesTheMonitorsColour(before));
     const auto minimise = [&] {
         return Click(CaptionButtons(before, 1280)[0], (kCaptionTop + kCaptionBottom) / 2) && WaitFor(ShowsOnlyTheBar);
     };

@@ -3,6 +3,7 @@
 #include "editing/MasterEffects.h"
 #include "editing/NewProjects.h"
 
+#include "model/DocumentServices.h"
 #include "model/Projekt.h"
 #include "model/Sample.h"
 #include "pictures/FrameCache.h"
@@ -79,7 +80,11 @@ TEST_F(MasterEffectsTest, ANewMovieGetsItsMasterObject)
     LockSample(held);
     movie.vip->pi_View = &movie;
     const int32_t changes = movie.vip->pi_ChangeCount;
+    // The captions show the change mark the movie has when they are last drawn.
+    static int32_t g_changesShown = -1;
+    GetDocumentServices().UpdateProjektTitleWindows = [](ProjektInfo* p) { g_changesShown = p->pi_ChangeCount; };
     FinishNewProject(movie.vip, FNP_NO_MARKERS);
+    EXPECT_EQ(g_changesShown, changes) << "the captions lose the mark the master object's insertion gave them";
     movie.vip->pi_View = nullptr;
     PlayListEntry* master = GetFirstMasterTrackObject(movie.vip);
     ASSERT_NE(master, nullptr);

@@ -341,6 +341,34 @@ TEST_F(RecordTakesTest, TakeFileNamesCountOnBehindTheTrailingNumber)
     DeleteProjekt(loaded);
 }
 
+// Without a name the take is named after the movie and the track's number
+// as the user counts tracks (a mono pair is one); a movie title ending in a
+// number keeps the two apart.
+TEST_F(RecordTakesTest, ANewTakeIsNamedAfterTheMovieAndItsTrack)
+{
+    built = std::make_unique<ArrangementBuilder>(4);
+    ProjektInfo* vip = built->vip;
+    built->Track(1)->si_MediaFlags |= MF_TRACK_L;
+    built->Track(2)->si_MediaFlags |= MF_TRACK_R;
+    std::filesystem::create_directories(capture);
+    std::ofstream(capture + "/Disco 2026-12-31 - 2.WAV") << "x";
+    struct Case {
+        const char* movie;
+        int32_t trackNumber;
+        const char* expected;
+    } const cases[] = {{"Film.MVM", 1, "Film1.WAV"},
+                       {"Film.MVM", 3, "Film2.WAV"},
+                       {"Film.MVM", 4, "Film3.WAV"},
+                       {"Disco 2026-12-31.MVM", 1, "Disco 2026-12-31 - 1.WAV"},
+                       {"Disco 2026-12-31.MVM", 2, "Disco 2026-12-31 - 2000.WAV"}};
+    for (const Case& c : cases) {
+        std::snprintf(vip->pi_FileName, sizeof vip->pi_FileName, "%s", c.movie);
+        char name[MODEL_NAME_LEN] = "Old.HDP";
+        ASSERT_TRUE(ResetAndMakeTakeFileName(vip, name, sizeof name, c.trackNumber, 1)) << c.movie;
+        EXPECT_STREQ(name, c.expected) << c.movie << " " << c.trackNumber;
+    }
+}
+
 TEST_F(RecordTakesTest, RecordTracksKeepTheirChannelModeStorageAndTakeFileName)
 {
     built = std::make_unique<ArrangementBuilder>(3);

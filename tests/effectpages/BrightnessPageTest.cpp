@@ -3,16 +3,19 @@
 // release, and its own controls set tonal range, exposure and reset.
 #include "EffectAreaFixture.h"
 
+#include "core/StringTable.h"
 #include "effectpages/BrightnessPage.h"
 #include "effectpages/CopyTargets.h"
 #include "gui/controls/ComboBox.h"
 #include "gui/controls/Fader.h"
+#include "gui/controls/Static.h"
 #include "listeners/PictureServices.h"
 #include "listeners/ProgramNotify.h"
 #include "model/Curves.h"
 #include "model/EffectValues.h"
 #include "model/Queries.h"
 #include "model/Undo.h"
+#include "platform/user/ToolTips.h"
 #include "views/RangeCursor.h"
 #include "WindowScreenshot.h"
 #include "ResourceIds.h"
@@ -257,4 +260,15 @@ TEST_F(BrightnessPageTest, ControlsWithoutATextOfTheirOwnHaveNoTip)
     EXPECT_STREQ(tip, "");
     page->GetToolTipText(tip, IDC_EASYFX_BRT_RESET);
     EXPECT_STREQ(tip, "Ripristina le impostazioni di questa pagina del dialogo e cancella il processo temporale.");
+    // The hint's free control id is no text's number: the mouse on it shows
+    // no tip (it showed the program's name).
+    CZQ_Static* hint = page->GetHintWindow();
+    ASSERT_NE(hint, nullptr);
+    ASSERT_NE(StringTableText(UINT(::GetDlgCtrlID(hint->m_hWnd))), "");
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXT;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(hint->m_hWnd);
+    info.uFlags = TTF_IDISHWND;
+    EXPECT_FALSE(page->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)));
+    EXPECT_EQ(info.lpszText, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "platform/mfc/Frame.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Timer.h"
+#include "platform/user/ToolTips.h"
 #include "video/SettingsDialogServices.h"
 #include "ResourceIds.h"
 
@@ -266,6 +267,14 @@ TEST_F(PrevNextRowTest, ToolTipsAreTheStringsOfTheControlIds)
     EXPECT_STREQ(tip, "Nasconde la panoramica effetti");
     row->GetToolTipText(tip, IDC_EASYFX_ROW_APPLY_ALL);
     EXPECT_TRUE(tip.IsEmpty());
+    // Asked as the mouse asks, by the control's window.
+    NMTTDISPINFO info{};
+    info.hdr.code = TTN_NEEDTEXT;
+    info.hdr.idFrom = reinterpret_cast<UINT_PTR>(row->GetDlgItem(IDC_EASYFX_ROW_PREVIOUS)->m_hWnd);
+    info.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(row->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info)));
+    ASSERT_NE(info.lpszText, nullptr);
+    EXPECT_STREQ(info.lpszText, "Seleziona l'oggetto precedente");
 }
 
 } // namespace

@@ -218,6 +218,25 @@ TEST_F(EmotionDialogTest, CancelPutsTheArrangementBackAndTheMusicFilesGo)
     EXPECT_EQ(DumpProjekt(arrangement, DUMP_CANONICAL | DUMP_NO_UNDO), before);
 }
 
+TEST_F(EmotionDialogTest, MarkersBeyondTheMovieComeIntoItAndCancelPutsThemBack)
+{
+    // The movie's room reaches past its last object, as an empty movie's does.
+    const int32_t second = arrangement->pi_Periods;
+    arrangement->pi_Size = 40 * second;
+    CreateUndoProjekt(arrangement);
+    // A start marker at the movie's start comes back as well as one inside.
+    for (const int32_t start : {20 * second, 0}) {
+        ASSERT_EQ(SetStartEndMarkers(arrangement, start, 30 * second), 1);
+        CEmotionControlDlg* dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement), 0);
+        EXPECT_EQ(GetEndMarkerPosition(arrangement), GetProjektEnd(arrangement, false));
+        Click(*dialog, IDCANCEL);
+        EXPECT_EQ(GetStartMarkerPosition(arrangement), start);
+        EXPECT_EQ(GetEndMarkerPosition(arrangement), 30 * second) << start;
+    }
+}
+
 TEST_F(EmotionDialogTest, AClosingDuringTheRunWaitsForItsEnd)
 {
     CEmotionControlDlg* dialog = Open();

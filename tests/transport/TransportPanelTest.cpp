@@ -11,6 +11,7 @@
 #include "transport/controls/SkinnedStatic.h"
 
 #include "core/MainFrameServices.h"
+#include "gui/core/ProgramFont.h"
 #include "core/Messages.h"
 #include "platform/user/ToolTips.h"
 #include "tests/support/KeptServiceTables.h"
@@ -31,6 +32,9 @@
 using namespace tev::test;
 
 namespace {
+
+constexpr UINT kTakeCommands[] = {ID_TAKE_SET_IN,     ID_TAKE_SET_OUT, ID_TAKE_GOTO_IN, ID_TAKE_GOTO_OUT,
+                                  ID_TAKE_PLAY_RANGE, ID_TAKE_SAVE,    ID_TAKE_INSERT};
 
 constexpr int kPanelParentX = 50, kPanelParentY = 50;
 
@@ -243,6 +247,33 @@ TEST_F(TransportPanelTest, TheTakeButtonShowsTheButtonTextOfTheRememberedCommand
     EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33401) << "an update request does not change it";
     panel.OnCmdMsg(ID_TAKE_SET_IN, CN_COMMAND, nullptr, nullptr, &result);
     EXPECT_EQ(SaveSampleBase.getlasttrakoid, 33396);
+}
+
+// On a 1280 x 1024 screen the monitor gives the panel 448 pixels of its 640;
+// the take button's text stays whole there for every take command.
+TEST_F(TransportPanelTest, EveryTakeCommandsTextFitsTheTakeButtonWhereTheMonitorMakesThePanelSmaller)
+{
+    for (const CRect size : {CRect(0, 0, 640, 72), CRect(0, 0, 448, 50)}) {
+        panel.MoveWindow(&size);
+        panel.Relayout();
+        for (const UINT command : kTakeCommands) {
+            SaveSampleBase.getlasttrakoid = static_cast<int32_t>(command);
+            panel.UpdateControls();
+            auto* take = dynamic_cast<ZJ_UniButton*>(panel.GetControl(ID_TRAKO_TAKE_BUTTON));
+            ASSERT_NE(take, nullptr);
+            CRect button;
+            take->GetClientRect(&button);
+            CFont font;
+            ASSERT_TRUE(font.CreateFont(take->GetFontHeight(), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                        GetFontQuality(), FF_SWISS, GetDefaultFontName(0)));
+            HDC dc = ::GetDC(take->GetSafeHwnd());
+            HGDIOBJ old = ::SelectObject(dc, font.GetSafeHandle());
+            const std::string caption = take->GetCaption();
+            EXPECT_EQ(take->ShortenCaption(dc, caption, button.Width()), caption) << size.Width() << " " << command;
+            ::SelectObject(dc, old);
+            ::ReleaseDC(take->GetSafeHwnd(), dc);
+        }
+    }
 }
 
 TEST_F(TransportPanelTest, TheSliderFollowsThePositionExceptWhileDragged)
@@ -514,7 +545,7 @@ TEST_F(TransportPanelTest, TheSkinShowsBehindTheControlsAndTheButtonsCarryTheirF
     const RECT area{kPanelParentX, kPanelParentY, kPanelParentX + 640, kPanelParentY + 72};
     WriteScreenPng(tev::test::BinaryDir() + "/transport_panel.png", area);
     // The panel's surface between the buttons is the skin's "panel" colour of the light design.
-    EXPECT_EQ(PixelAt(kPanelParentX + 240, kPanelParentY + 40), RGB(228, 232, 238));
+    EXPECT_EQ(PixelAt(kPanelParentX + 208, kPanelParentY + 40), RGB(228, 232, 238));
     // The record button's ring is drawn in the danger colour, the play button's triangle in the text colour.
     int red = 0, dark = 0;
     for (int y = 28; y < 64; ++y)

@@ -228,6 +228,52 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredDrawnAndClicked)
     DestroyMenu(menu);
 }
 
+// As the system does, the menu draws a submenu's arrow over what the owner
+// drew for the entry.
+TEST_F(MenuTest, AnOwnerDrawnSubmenuEntryShowsItsArrow)
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(m_sub), nullptr);
+    AppendMenu(menu, MF_OWNERDRAW, kDrawn, nullptr);
+    int marked[2] = {-1, -1};
+    m_handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (msg == WM_MEASUREITEM) {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            mis->itemWidth = 120;
+            mis->itemHeight = 30;
+            return TRUE;
+        }
+        if (msg == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dis->hDC, &dis->rcItem, red);
+            DeleteObject(red);
+            return TRUE;
+        }
+        if (msg == WM_TEST_STEP) {
+            UpdateWindow(GetTrackedPopupWindow(0));
+            RECT r;
+            GetWindowRect(GetTrackedPopupWindow(0), &r);
+            const auto screen = ComposeScreen();
+            // The pixels of each entry's right end that are not the owner's red.
+            for (int entry = 0; entry < 2; ++entry) {
+                marked[entry] = 0;
+                for (int y = r.top + 2 + 30 * entry; y < r.top + 2 + 30 * (entry + 1); ++y)
+                    for (int x = r.right - 20; x < r.right - 2; ++x)
+                        marked[entry] += screen.ColorAt(x, y) != RGB(255, 0, 0);
+            }
+            Keys({VK_ESCAPE});
+            return 0;
+        }
+        return std::nullopt;
+    };
+    PostMessage(m_owner, WM_TEST_STEP, 0, 0);
+    TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, m_owner, nullptr);
+    EXPECT_GT(marked[0], 0) << "the submenu's entry has its arrow";
+    EXPECT_EQ(marked[1], 0) << "a plain entry is all the owner's";
+    DestroyMenu(menu);
+}
+
 TEST_F(MenuTest, AClickOutsideClosesTheMenu)
 {
     m_handler = [&](HWND, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
