@@ -155,6 +155,23 @@ void PaintFrame(HWND hwnd)
     ReleaseDC(hwnd, dc);
 }
 
+// The frame shows a new state: painted now on screen; a hidden window's
+// stays marked and is painted when the window shows (a start sets the
+// titles of its hidden frames several times over).
+void MarkFrame(HWND hwnd)
+{
+    {
+        Lock lock(S().mutex);
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        w->frame = true;
+        if (!Visible(w))
+            return;
+    }
+    PaintFrame(hwnd);
+}
+
 LRESULT SetCursorForHit(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     HWND parent = nullptr;
@@ -349,15 +366,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: PaintFrame(hwnd); return 0;
-    case WM_NCACTIVATE: {
-        {
-            Lock lock(S().mutex);
-            if (Window* w = Find(hwnd))
-                w->frame = true;
-        }
-        PaintFrame(hwnd);
+    case WM_NCACTIVATE:
+        MarkFrame(hwnd);
         return TRUE;
-    }
     case WM_ERASEBKGND: {
         HBRUSH brush;
         {
@@ -403,9 +414,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (!w)
                 return FALSE;
             w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            w->frame = true;
         }
-        PaintFrame(hwnd);
+        MarkFrame(hwnd);
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -138,3 +138,60 @@ bool PictureConverter::Convert(const AVFrame* picture, AVPixelFormat format, uin
     target->format = format;
     return sws_scale_frame(m_context.get(), target.get(), picture) >= 0;
 }
+
+DecodeAhead::DecodeAhead(StreamDecoder& decoder) : m_decoder(decoder), m_worker([this] { Run(); }) {}
+
+DecodeAhead::~DecodeAhead()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+bool DecodeAhead::Next(AVFrame* into)
+{
+    std::unique_lock lock(m_lock);
+    m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+    if (m_ready.empty())
+        return false;
+    av_frame_unref(into);
+    av_frame_move_ref(into, m_ready.front().get());
+    m_spare.push_back(std::move(m_ready.front()));
+    m_ready.pop_front();
+    lock.unlock();
+    m_changed.notify_all();
+    return true;
+}
+
+void DecodeAhead::Run()
+{
+    for (;;) {
+        Frame frame;
+        {
+            std::unique_lock lock(m_lock);
+            m_changed.wait(lock, [this] { return m_stop || m_ready.size() < kDepth; });
+            if (m_stop)
+                return;
+            if (!m_spare.empty()) {
+                frame = std::move(m_spare.front());
+                m_spare.pop_front();
+            }
+        }
+        if (!frame)
+            frame.reset(av_frame_alloc());
+        const bool decoded = frame && m_decoder.Next(frame.get());
+        {
+            std::lock_guard lock(m_lock);
+            if (decoded)
+                m_ready.push_back(std::move(frame));
+            else
+                m_ended = true;
+        }
+        m_changed.notify_all();
+        if (!decoded)
+            return;
+    }
+}

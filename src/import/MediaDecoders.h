@@ -11,13 +11,18 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 inline constexpr AVRational kMilliseconds{1, 1000};
@@ -93,6 +98,7 @@ public:
         m_stream = format->streams[m_index];
         m_codec = OpenDecoder(m_stream, threads);
         m_packet.reset(av_packet_alloc());
+        m_containerLock = std::make_unique<std::mutex>();
         return m_codec && m_packet;
     }
     // The next frame of the stream; false at its end or on a read error.
@@ -104,17 +110,13 @@ public:
                 return true;
             if (received != AVERROR(EAGAIN) || m_draining)
                 return false;
-            if (av_read_frame(m_format, m_packet.get()) < 0) {
+            if (!ReadPacket()) {
                 avcodec_send_packet(m_codec.get(), nullptr);
                 m_draining = true;
                 continue;
             }
-            if (m_packet->stream_index == m_index) {
-                const int64_t time = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : m_packet->pts;
-                if (time != AV_NOPTS_VALUE)
-                    m_readTo = std::max(m_readTo, time);
+            if (m_packet->stream_index == m_index)
                 avcodec_send_packet(m_codec.get(), m_packet.get());
-            }
             av_packet_unref(m_packet.get());
         }
     }
@@ -143,9 +145,39 @@ public:
     // The latest time (decoding time where the container gives one, as its
     // index of key frames does) of the packets given to the decoder since
     // the last jump; INT64_MIN before the first.
-    int64_t ReadTo() const { return m_readTo; }
+    int64_t ReadTo() const
+    {
+        std::lock_guard lock(*m_containerLock);
+        return m_readTo;
+    }
+    // The time of the key frame at or before the time in the container's
+    // index; AV_NOPTS_VALUE when the index has none.
+    int64_t KeyTimeAtOrBefore(int64_t time) const
+    {
+        std::lock_guard lock(*m_containerLock);
+        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(m_stream, time, AVSEEK_FLAG_BACKWARD);
+        return key ? key->timestamp : AV_NOPTS_VALUE;
+    }
+    bool HasIndex() const
+    {
+        std::lock_guard lock(*m_containerLock);
+        return avformat_index_get_entries_count(m_stream) > 0;
+    }
 
 private:
+    // The next packet of the container. Reading may add to the index of key
+    // frames, which the caller's thread looks into while a DecodeAhead runs.
+    bool ReadPacket()
+    {
+        std::lock_guard lock(*m_containerLock);
+        if (av_read_frame(m_format, m_packet.get()) < 0)
+            return false;
+        const int64_t time = m_packet->dts != AV_NOPTS_VALUE ? m_packet->dts : m_packet->pts;
+        if (m_packet->stream_index == m_index && time != AV_NOPTS_VALUE)
+            m_readTo = std::max(m_readTo, time);
+        return true;
+    }
+
     void Flush()
     {
         avcodec_flush_buffers(m_codec.get());
@@ -160,6 +192,38 @@ private:
     Packet m_packet;
     bool m_draining = false;
     int64_t m_readTo = INT64_MIN;
+    std::unique_ptr<std::mutex> m_containerLock;
+};
+
+// Decodes the next frames of a stream on a worker while the caller uses the
+// frame it has: sequential reads then wait only for what the worker has not
+// decoded yet. While it runs the decoder is the worker's: the caller asks
+// only for its read position and its container's index.
+class DecodeAhead {
+public:
+    explicit DecodeAhead(StreamDecoder& decoder);
+    // Stops the worker; the decoder is the caller's again, read on past
+    // the frames taken.
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // The decoder's next frame, as StreamDecoder::Next gives it.
+    bool Next(AVFrame* into);
+
+private:
+    void Run();
+
+    // A few frames: enough to cover a slow frame, few enough that the
+    // pictures held stay small.
+    static constexpr size_t kDepth = 4;
+
+    StreamDecoder& m_decoder;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Frame> m_ready, m_spare;
+    bool m_ended = false, m_stop = false;
+    std::thread m_worker;
 };
 
 // The layouts decoded pictures are handed out in: bottom-up BGR of 24 or 32
@@ -233,10 +297,16 @@ public:
         m_next.reset(av_frame_alloc());
         const AVRational rate = av_guess_frame_rate(m_container.get(), m_decoder.Stream(), nullptr);
         m_fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 25.0;
+        // On one processor a worker decoding ahead would only take turns with the caller.
+        m_mayDecodeAhead = av_cpu_count() > 1;
         return m_current && m_next ? S_OK : E_OUTOFMEMORY;
     }
     // As the audio decoder's: a decoder never opened leaves the libraries unloaded.
-    void Close() { *this = VideoDecoder{}; }
+    void Close()
+    {
+        m_ahead.reset();
+        *this = VideoDecoder{};
+    }
     bool IsOpen() const { return m_container != nullptr; }
     const AVStream* Stream() const { return m_decoder.Stream(); }
     AVFormatContext* Container() const { return m_container.get(); }
@@ -278,10 +348,9 @@ public:
         int64_t target = m_decoder.StartTime() +
                          av_rescale_q_rnd(std::max<int64_t>(timeMs, 0), kMilliseconds, s->time_base, AV_ROUND_DOWN);
         if (nearestKey) {
-            const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(s), target,
-                                                                              AVSEEK_FLAG_BACKWARD);
-            if (key && key->timestamp != AV_NOPTS_VALUE)
-                target = key->timestamp;
+            const int64_t key = m_decoder.KeyTimeAtOrBefore(target);
+            if (key != AV_NOPTS_VALUE)
+                target = key;
         }
         return Position(target) ? m_current.get() : nullptr;
     }
@@ -345,17 +414,23 @@ private:
             return false;
         if (target - m_currentPts <= jumpBack)
             return true;
-        const AVIndexEntry* key = avformat_index_get_entry_from_timestamp(const_cast<AVStream*>(m_decoder.Stream()),
-                                                                          target, AVSEEK_FLAG_BACKWARD);
-        if (key && key->timestamp != AV_NOPTS_VALUE)
-            return key->timestamp <= std::max(m_decoder.ReadTo(), m_currentPts);
+        const int64_t key = m_decoder.KeyTimeAtOrBefore(target);
+        if (key != AV_NOPTS_VALUE)
+            return key <= std::max(m_decoder.ReadTo(), m_currentPts);
         return target - m_currentPts <= av_rescale_q(2000, kMilliseconds, m_decoder.Stream()->time_base);
     }
 
     void SeekTo(int64_t time)
     {
+        m_ahead.reset();
         if (!m_decoder.Seek(time))
             m_decoder.Rewind();
+        AfterJump();
+    }
+    void Rewind()
+    {
+        m_ahead.reset();
+        m_decoder.Rewind();
         AfterJump();
     }
     void AfterJump()
@@ -372,7 +447,7 @@ private:
     bool NextUsableFrame()
     {
         for (;;) {
-            if (!m_decoder.Next(m_next.get()))
+            if (!(m_ahead ? m_ahead->Next(m_next.get()) : m_decoder.Next(m_next.get())))
                 return false;
             if (m_needKey && (!m_next->key_frame || m_next->pts == AV_NOPTS_VALUE))
                 continue;
@@ -399,11 +474,13 @@ private:
         // only on some packets) a jump lands a second before the target, so
         // that the times of the frames are known again when it is reached.
         const int64_t second = av_rescale_q(1000, kMilliseconds, m_decoder.Stream()->time_base);
-        const bool exactIndex = avformat_index_get_entries_count(m_decoder.Stream()) > 0 &&
-                                !(m_container->iformat->flags & AVFMT_TS_DISCONT);
+        const bool exactIndex = m_decoder.HasIndex() && !(m_container->iformat->flags & AVFMT_TS_DISCONT);
         const int64_t jumpBack = exactIndex ? 0 : second;
         if (!ForwardIsCheaper(target, jumpBack))
             SeekTo(target - jumpBack);
+        else if (m_hasCurrent && m_mayDecodeAhead && !m_ahead)
+            // A second step forward without a jump: reading runs on in order.
+            m_ahead = std::make_unique<DecodeAhead>(m_decoder);
         int64_t backoff = 2 * second;
         bool takeFirst = false;
         for (;;) {
@@ -429,8 +506,7 @@ private:
             const int64_t earlier = target - backoff;
             backoff *= 2;
             if (earlier <= m_decoder.StartTime()) {
-                m_decoder.Rewind();
-                AfterJump();
+                Rewind();
                 takeFirst = true;
             } else {
                 SeekTo(earlier);
@@ -454,4 +530,7 @@ private:
     bool m_dibValid = false;
     FramePixels m_dibPixels = FramePixels::Bgr24;
     int64_t m_dibPts = 0;
+    bool m_mayDecodeAhead = false;
+    // Last: it stops before the decoder it reads goes.
+    std::unique_ptr<DecodeAhead> m_ahead;
 };

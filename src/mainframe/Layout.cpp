@@ -6,6 +6,7 @@
 #include "mainframe/LayoutWndManager.h"
 #include "video/ObjectGeometry.h"
 
+#include "platform/profile/Profile.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowData.h"
 #include "platform/win32/Time.h"
@@ -302,7 +303,10 @@ bool CLayout::OnWindowRegistered(_tLayoutWndID id)
     m_preparedWindows[id] = true;
     if (!IsAllowed(id))
         return true;
-    ReadWindowInfo(StoreReader(kLayoutUserStore), id, m_windowInfos, LAYOUT_SECTION_NAMED);
+    {
+        const ProfileReadBatch batch; // the window's keys are of the same files
+        ReadWindowInfo(StoreReader(kLayoutUserStore), id, m_windowInfos, LAYOUT_SECTION_NAMED);
+    }
     BuildDependencies(id);
     return true;
 }

@@ -106,9 +106,12 @@ BOOL CCaptionPainter::OnNcActivate(BOOL active)
 void CCaptionPainter::OnSetText(LPARAM text)
 {
     DefaultWithoutCaption(WM_SETTEXT, 0, text);
-    ::SendMessage(GetHookedWindow()->m_hWnd, WM_NCPAINT, 0, 0);
+    // The cached pictures show the old text: the frame's painting draws the
+    // new one, now on screen, else when the window shows.
     m_width = m_height = 0;
-    PaintCaption();
+    HWND window = GetHookedWindow()->m_hWnd;
+    if (::IsWindowVisible(window))
+        ::SendMessage(window, WM_NCPAINT, 0, 0);
 }
 
 void CCaptionPainter::PaintCaption()

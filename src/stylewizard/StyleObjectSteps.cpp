@@ -103,7 +103,7 @@ void MoveWithCompanions(ProjektInfo* project, const std::vector<PlayListEntry*>&
 }
 
 // Makes the object the first of the run: the run up to it moves later by its
-// length, it takes the old first start, and the gap it leaves closes.
+// length, into its place, and it takes the old first start.
 void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
 {
     ProjektInfo* project = run.vsw_Project;
@@ -116,17 +116,14 @@ void MoveToFront(StyleRunState& run, SampleInfo* track, PlayListEntry* object)
             (void)MoveObject(project, object->ple_EndZeit - c->ple_EndZeit, 0, c, kMoveFlags);
         travelling.push_back(c);
     }
-    std::vector<PlayListEntry*> before, after;
+    // The objects behind it keep their places: the run up to it fills its
+    // place exactly. From the back, so that nothing passes over another object.
+    std::vector<PlayListEntry*> before;
     for (PlayListEntry* o : ObjectsFrom(project, run.vsw_FirstStart))
-        if (std::find(travelling.begin(), travelling.end(), o) == travelling.end())
-            (o->ple_StartZeit < oldStart ? before : after).push_back(o);
-    // From the back, so that nothing passes over another object.
-    const std::vector<PlayListEntry*> afterFromBack(after.rbegin(), after.rend());
+        if (o->ple_StartZeit < oldStart && std::find(travelling.begin(), travelling.end(), o) == travelling.end())
+            before.push_back(o);
     std::reverse(before.begin(), before.end());
-    MoveListsInTurn(
-        project,
-        {{&afterFromBack, length}, {&before, length}, {&travelling, run.vsw_FirstStart - oldStart}, {&after, -length}},
-        kMoveFlags);
+    MoveListsInTurn(project, {{&before, length}, {&travelling, run.vsw_FirstStart - oldStart}}, kMoveFlags);
 }
 
 // Deletes the object with its audio and the still over it; everything

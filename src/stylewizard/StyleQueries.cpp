@@ -358,6 +358,7 @@ std::vector<PlayListEntry*> PickStyledObjects(ProjektInfo* project, SampleInfo* 
     const PlayListEntry* first = GetFirstStyledObject(project);
     const PlayListEntry* last = GetLastStyledObject(project);
     std::vector<PlayListEntry*> candidates;
+    candidates.reserve(size_t(std::max<LONG>(track->si_PlayListEntryCount, 0)));
     for (PlayListEntry* o : ObjectsOf(track)) {
         if (!QualifiesForPick(o, mode, first, last, mediaMask, maxLength))
             continue;

@@ -109,3 +109,23 @@ TEST_F(CaptionPainterTest, DisabledWindowShowsTheInactiveCaption)
     EXPECT_EQ(CaptionColour(), Screen(kInactive));
     frame->EnableWindow(TRUE);
 }
+
+TEST_F(CaptionPainterTest, ANewTitleIsPaintedAtOnceOnScreenAndWhenAHiddenWindowShows)
+{
+    frame->SendMessage(WM_NCACTIVATE, TRUE, 0);
+    int asked = frame->pictures;
+    frame->SetWindowText("another title");
+    EXPECT_EQ(frame->pictures, asked + 1) << "the cached picture showed the old title";
+    EXPECT_EQ(CaptionColour(), Screen(kActive));
+
+    frame->ShowWindow(SW_HIDE);
+    PumpPendingMessages();
+    asked = frame->pictures;
+    frame->SetWindowText("a third title");
+    frame->SetWindowText("the title it shows with");
+    EXPECT_EQ(frame->pictures, asked) << "nothing is painted while hidden";
+    frame->ShowWindow(SW_SHOW);
+    PumpPendingMessages();
+    EXPECT_EQ(frame->pictures, asked + 1);
+    EXPECT_EQ(CaptionColour(), Screen(kActive));
+}

@@ -430,6 +430,34 @@ TEST_F(PaintTest, AFrameInColoursOfItsOwn)
     EXPECT_EQ(At(102, 150), GetSysColor(COLOR_INACTIVEBORDER));
 }
 
+// A title set on screen shows at once; one set while the window is hidden
+// shows when it shows again.
+TEST_F(PaintTest, ATitleShowsAtOnceOnScreenAndAHiddenWindowsWhenItShows)
+{
+    HWND w = MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 200, 120);
+    WindowGuard guard{w};
+    SetActiveWindow(w);
+    PumpPendingMessages();
+    const int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    const auto textShown = [&] {
+        for (int x = 100 + frame + 4; x < 180; ++x)
+            for (int y = 100 + frame; y < 100 + frame + caption; ++y)
+                if (At(x, y) == GetSysColor(COLOR_CAPTIONTEXT))
+                    return true;
+        return false;
+    };
+    SetWindowText(w, "");
+    ASSERT_FALSE(textShown());
+    SetWindowText(w, "MMMMMMMM");
+    EXPECT_TRUE(textShown()) << "not painted on screen";
+    ShowWindow(w, SW_HIDE);
+    PumpPendingMessages();
+    SetWindowText(w, "");
+    ShowWindow(w, SW_SHOWNA);
+    PumpPendingMessages();
+    EXPECT_FALSE(textShown()) << "the frame showed the title of before it was hidden";
+}
+
 // All children means all descendants: a framed window inside a child that
 // clips its children gets its frame painted afresh too.
 TEST_F(PaintTest, RedrawingAllChildrenReachesFramesBelowAClippingChild)
