@@ -84,7 +84,7 @@ bool IsUsableCapability(const VideoFormatRecord& record)
            caps.OutputGranularityX && caps.OutputGranularityY;
 }
 
-void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
+void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
 {
     auto* bytes = reinterpret_cast<BYTE*>(&record->info);
     if (type.pbFormat && (type.formattype == kFormatsVideoInfo || type.formattype == kFormatsMpegVideo) &&
@@ -114,7 +114,7 @@ void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offers
     table->reserve(caps.size() * (offersDv ? 2 : 1));
     for (size_t i = 0; i < caps.size(); ++i) {
         const PinCapability& cap = caps[i];
-        StoreVideoFormat(cap.type, current);
+        StoreCurrentFormat(cap.type, current);
         CaptureCapability entry;
         entry.record = *current;
         entry.record.caps = cap.caps;

@@ -57,7 +57,7 @@ bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
     AM_MEDIA_TYPE* type = CurrentPinFormat(pin);
     if (!type)
         return false;
-    StoreVideoFormat(*type, record);
+    StoreCurrentFormat(*type, record);
     DeleteMediaType(type);
     return true;
 }
@@ -269,7 +269,7 @@ VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* form
         AM_MEDIA_TYPE type{};
         if (GetVideoModeRendererInputPin(m_previewRenderer, &input, FALSE) == S_OK && input &&
             SUCCEEDED(input->ConnectionMediaType(&type))) {
-            StoreVideoFormat(type, format);
+            StoreCurrentFormat(type, format);
             FreeMediaType(type);
         }
         SafeRelease(input);

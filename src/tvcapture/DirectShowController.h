@@ -49,6 +49,9 @@ constexpr int kCapsDialogWord = 6;
 // sample rate or a frame time.
 int64_t StartFramesToInsert(const uint32_t audio[6], const uint32_t video[6], uint32_t audioFrequency,
                             int64_t frameTime);
+// The samples per second of a sound connection: a wave format block over 17
+// bytes; 0 for any other.
+uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type);
 
 class CDirectShowController : public IZQCaptureController,
                               public CCaptureControllerBase,
@@ -396,6 +399,9 @@ protected:
     // The inserted start frames to the preview renderer, which shows its
     // pictures that much later; E_POINTER when it takes no offset.
     HRESULT SendRendererOffset();
+    // Without "DSCapture" nothing set the sound's rate: it comes from the
+    // connection of the audio capture pin (or audio preview pin).
+    void TakeAudioRateFromConnection();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();
@@ -484,6 +490,7 @@ private:
     int ReadPinCaps(IPin* pin, CaptureFormatTable* table);
     IUnknown* CreatePresetWriter(int32_t type);
     bool IsZqvRecord();
+    bool IsMpegRecord();
     std::string RateSection(int32_t nominalRate) const;
     void ReleaseRecordFilters();
     int64_t SinkSkippedFrames();

@@ -143,6 +143,13 @@ bool CDirectShowController::IsZqvRecord()
     return format == kZqvRecordFormat;
 }
 
+bool CDirectShowController::IsMpegRecord()
+{
+    GUID format{};
+    GetRecordFormatId(&format);
+    return format == kMpeg2VideoFormat;
+}
+
 GUID* CDirectShowController::GetRecordFormatId(GUID* format)
 {
     if (!format)
