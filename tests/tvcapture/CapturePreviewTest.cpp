@@ -352,6 +352,26 @@ TEST_F(CaptureAudioPreviewTest, TheConvertersSoundPlaysOnTheOutputWithTheAudioPr
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_JYStatisticsFilter)) << "neither statistics filter stays";
 }
 
+// Without the record sink nothing set the sound's rate: the start is
+// matched by the rate of the sound pin's connection, and the video's
+// 200 ms lead over the sound shows as frames to take away.
+TEST_F(CaptureAudioPreviewTest, WithoutTheRecordSinkTheStartIsMatchedByTheSoundPinsRate)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_WITH_AUDIO | PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    devices.AdvanceMs(1000); // the clock is past 0 when the first pictures come
+    ASSERT_EQ(controller->RunGraph(), S_OK);
+    for (int step = 0; step < 50; ++step) {
+        devices.AdvanceMs(40);
+        output.Step(1920);
+    }
+    EXPECT_EQ(controller->AdjustVideoStart(), S_OK);
+    EXPECT_LE(controller->InsertedStartFrames(), -4);
+    EXPECT_GE(controller->InsertedStartFrames(), -6);
+    ASSERT_EQ(controller->StopGraph(), S_OK);
+    ASSERT_EQ(controller->StopPreview(), S_OK);
+}
+
 TEST_F(CaptureAudioPreviewTest, WithoutTheFlagOrADeviceThereIsNoSound)
 {
     ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
