@@ -107,6 +107,12 @@ void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
     kept.formatSlot = 0;
 }
 
+void CopyFormatBlock(CaptureCapability* entry, const AM_MEDIA_TYPE& type)
+{
+    if (type.pbFormat && type.cbFormat)
+        entry->formatBlock.assign(type.pbFormat, type.pbFormat + type.cbFormat);
+}
+
 void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offersDv, VideoFormatRecord* current,
                              CaptureFormatTable* table)
 {
@@ -118,8 +124,7 @@ void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offers
         CaptureCapability entry;
         entry.record = *current;
         entry.record.caps = cap.caps;
-        if (cap.type.pbFormat && cap.type.cbFormat)
-            entry.formatBlock.assign(cap.type.pbFormat, cap.type.pbFormat + cap.type.cbFormat);
+        CopyFormatBlock(&entry, cap.type);
         if (!offersDv) {
             table->push_back(std::move(entry));
             continue;

@@ -219,22 +219,30 @@ HRESULT CDirectShowController::ShowTunerPropertyPage(HWND parent)
     return ShowPartPages(GetTVTuner(), parent, m_deviceName);
 }
 
+IVideoWindow* CDirectShowController::PreviewVideoWindow()
+{
+    IZqDShowVideoMode* mode = nullptr;
+    if (!m_previewRenderer ||
+        FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return nullptr;
+    IUnknown* renderer = nullptr;
+    mode->GetRendererFilter(&renderer);
+    mode->Release();
+    IVideoWindow* video = nullptr;
+    if (renderer && FAILED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video))))
+        video = nullptr;
+    SafeRelease(renderer);
+    return video;
+}
+
 HRESULT CDirectShowController::UpdateVideoPosition()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);
     if (!m_previewRenderer || !m_notifyWindow)
         return E_FAIL;
-    IZqDShowVideoMode* mode = nullptr;
-    if (FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+    IVideoWindow* video = PreviewVideoWindow();
+    if (!video)
         return E_FAIL;
-    IUnknown* renderer = nullptr;
-    mode->GetRendererFilter(&renderer);
-    mode->Release();
-    IVideoWindow* video = nullptr;
-    const HRESULT hr = renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
-    SafeRelease(renderer);
-    if (FAILED(hr))
-        return hr;
     // The picture fills the preview rectangle of the window the events go to, a child without a frame.
     video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
     video->put_Owner(m_notifyWindow);

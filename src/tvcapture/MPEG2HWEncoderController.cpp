@@ -862,7 +862,6 @@ bool ReadEncoderRecordStatistics(IBaseFilter* filter, uint32_t record[6])
     return true;
 }
 
-// The sample rate of a pin's connection, 0 when it carries no wave format.
 } // namespace
 
 HRESULT CMPEG2HWEncoderController::AdjustVideoStart()

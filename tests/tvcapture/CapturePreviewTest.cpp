@@ -438,8 +438,19 @@ TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceG
     ASSERT_EQ(controller->StopGraph(), S_OK);
     IGraphBuilder* graph = controller->Graph();
     graph->AddRef();
+    const HWND owner = ShowRenderer();
+    IVideoWindow* shown = controller->PreviewVideoWindow();
+    ASSERT_NE(shown, nullptr);
 
     EXPECT_EQ(controller->CloseVideoDevice(), S_OK);
+    HWND ownerLeft = owner;
+    LONG visible = OATRUE;
+    shown->get_Owner(&ownerLeft);
+    shown->get_Visible(&visible);
+    EXPECT_EQ(ownerLeft, nullptr) << "the picture left the window it was shown in";
+    EXPECT_EQ(visible, OAFALSE);
+    shown->Release();
+    DestroyWindow(owner);
     IBaseFilter* left = nullptr;
     EXPECT_EQ(graph->GetFilter(0, &left), S_FALSE) << "no filter stays in the old graph";
     SafeRelease(left);
