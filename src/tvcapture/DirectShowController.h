@@ -86,6 +86,8 @@ public:
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
+    // A ZQV recording's writer first keeps the frame rate it really wrote.
+    HRESULT StopGraph() override;
     // The pages of the device's crossbar, and of the crossbar upstream of it.
     HRESULT ShowVideoSourceDialog(HWND parent) override;
     HRESULT ShowCrossbarDialog(HWND parent) override;
@@ -344,10 +346,9 @@ public:
     HRESULT ShowTunerPropertyPage(HWND parent);
     // The current format of the capture pin again.
     HRESULT ReloadFormat();
-    // The preview renderer's window into the preview rectangle of the preview window.
-    HRESULT UpdateVideoPosition() override;
     // The preview renderer's window, with a reference; null without one.
     IVideoWindow* PreviewVideoWindow();
+    IZqVideoMode* AttachedVideoMode() override;
     uint32_t m_deviceTypeWord = 0; // GetDeviceType of the opened device, written by the dialog
     int32_t m_jitterCorrection = 3;
 

@@ -235,24 +235,13 @@ IVideoWindow* CDirectShowController::PreviewVideoWindow()
     return video;
 }
 
-HRESULT CDirectShowController::UpdateVideoPosition()
+IZqVideoMode* CDirectShowController::AttachedVideoMode()
 {
-    std::lock_guard lock(CCaptureControllerBase::m_lock);
-    if (!m_previewRenderer || !m_notifyWindow)
-        return E_FAIL;
-    IVideoWindow* video = PreviewVideoWindow();
-    if (!video)
-        return E_FAIL;
-    // The picture fills the preview rectangle of the window the events go to, a child without a frame.
-    video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    video->put_Owner(m_notifyWindow);
-    // The mouse over the picture is the window's.
-    video->put_MessageDrain(m_notifyWindow);
-    video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
-                             m_previewRect.bottom - m_previewRect.top);
-    video->put_Visible(OATRUE);
-    video->Release();
-    return S_OK;
+    IZqVideoMode* mode = nullptr;
+    if (m_previewRenderer &&
+        FAILED(m_previewRenderer->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode))))
+        mode = nullptr;
+    return mode;
 }
 
 HRESULT CDirectShowController::ReloadFormat()

@@ -261,10 +261,12 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
     ReadRecordStatistics(m_videoStatistics, video);
     if (video[1])
         m_measuredVideoFrameRate = video[0] * 1000.0 / video[1];
-    double writerCorrected = 0;
+    double filterCorrected = 0, writerCorrected = 0;
     if ((m_syncMode & 1) && audio[1]) {
         if ((m_syncMode & 2) && video[1])
-            writerCorrected = (double(video[0]) + double(netInserted)) * 1000.0 / video[1];
+            filterCorrected = (double(video[0]) + double(netInserted)) * 1000.0 / video[1];
+        if (m_syncMode & 2)
+            writerCorrected = zqv->CorrectedFrameRate();
         m_correctedWaveFrequency = audio[0] * 1000.0 / audio[1];
     }
     LogPrintf(1, "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): number WAVE samples %d REC TIME: %d\n",
@@ -279,7 +281,7 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
         1,
         "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): filter corrected rate %f - writer corrected rate "
         "%f\n",
-        m_measuredVideoFrameRate, writerCorrected);
+        filterCorrected, writerCorrected);
 }
 
 void CDirectShowController::WriteCorrectAudioSampleRateToINI()

@@ -581,6 +581,14 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
     return result;
 }
 
+HRESULT CDirectShowController::StopGraph()
+{
+    if (m_writer && IsZqvRecord())
+        if (auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer()))
+            zqv->NoMoreJitterCorrection();
+    return CCaptureControllerBase::StopGraph();
+}
+
 HRESULT CDirectShowController::StopRecord()
 {
     std::lock_guard lock(CCaptureControllerBase::m_lock);

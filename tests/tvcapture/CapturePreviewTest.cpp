@@ -32,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -469,6 +470,32 @@ TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceG
     info.flags = OPEN_BY_INDEX;
     ASSERT_EQ(controller->BuildDeviceGraph(&info), S_OK) << "the device opens again";
     EXPECT_EQ(controller->SetupPreview(0, 0), S_OK);
+}
+
+// The preview goes into the preview rectangle of the dialog's window, as
+// the dialog asks once the graph runs.
+TEST_F(CapturePreviewTest, ThePreviewIsPlacedInTheRectangleOfItsWindow)
+{
+    HWND dialog = CreateWindowEx(0, tev::test::PlainWindowClass(), "dialog", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                                 nullptr, nullptr, nullptr, nullptr);
+    const RECT rect{10, 20, 330, 260};
+    ASSERT_EQ(controller->SetPreviewWindow(dialog, &rect), S_OK);
+    EXPECT_EQ(controller->UpdateVideoPosition(), E_FAIL) << "no preview yet";
+    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
+    EXPECT_EQ(controller->UpdateVideoPosition(), E_FAIL) << "placed, the answer stays";
+    IVideoWindow* video = controller->PreviewVideoWindow();
+    ASSERT_NE(video, nullptr);
+    HWND owner = nullptr;
+    LONG left = 0, top = 0, width = 0, height = 0, visible = OAFALSE;
+    video->get_Owner(&owner);
+    video->GetWindowPosition(&left, &top, &width, &height);
+    video->get_Visible(&visible);
+    video->Release();
+    EXPECT_EQ(owner, dialog);
+    EXPECT_EQ((std::vector<LONG>{left, top, width, height}), (std::vector<LONG>{10, 20, 320, 240}));
+    EXPECT_EQ(visible, OATRUE);
+    ASSERT_EQ(controller->StopPreview(), S_OK);
+    DestroyWindow(dialog);
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)

@@ -244,6 +244,8 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     EXPECT_NE(g_messagesShown[0].find(controller->AudioDeviceName() + " a 48000 Hz"), std::string::npos)
         << g_messagesShown[0];
     EXPECT_LE(controller->InsertedStartFrames(), -5) << "the video began 200 ms before the sound";
+    // Stopping the graph had the writer measure the frame rate it wrote, on the graph's clock.
+    EXPECT_NEAR(dynamic_cast<CJpegVideoExport*>(controller->Writer())->CorrectedFrameRate(), 25.0, 0.2);
     // The next preview measures afresh.
     ASSERT_NE(controller->CorrectedWaveFrequency(), 0);
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
