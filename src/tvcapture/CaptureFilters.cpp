@@ -190,10 +190,13 @@ HRESULT CSubFileFeed::QueryInterface(REFIID iid, void** object)
 
 HRESULT CSubFileFeed::SampleCallback(IMediaSample* sample)
 {
-    BYTE* data = nullptr;
-    if (!sample || FAILED(sample->GetPointer(&data)))
+    if (!sample)
         return E_POINTER;
-    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
+    BYTE* data = nullptr;
+    const LONG length = sample->GetActualDataLength();
+    if (FAILED(sample->GetPointer(&data)) || !data || length < 0)
+        return E_FAIL;
+    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), length);
 }
 
 bool CSubFileFeed::Attach(IBaseFilter* statistics)

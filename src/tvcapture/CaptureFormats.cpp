@@ -84,7 +84,7 @@ bool IsUsableCapability(const VideoFormatRecord& record)
            caps.OutputGranularityX && caps.OutputGranularityY;
 }
 
-void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
+void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
 {
     auto* bytes = reinterpret_cast<BYTE*>(&record->info);
     if (type.pbFormat && (type.formattype == kFormatsVideoInfo || type.formattype == kFormatsMpegVideo) &&
@@ -107,6 +107,12 @@ void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
     kept.formatSlot = 0;
 }
 
+void CopyFormatBlock(CaptureCapability* entry, const AM_MEDIA_TYPE& type)
+{
+    if (type.pbFormat && type.cbFormat)
+        entry->formatBlock.assign(type.pbFormat, type.pbFormat + type.cbFormat);
+}
+
 void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offersDv, VideoFormatRecord* current,
                              CaptureFormatTable* table)
 {
@@ -114,12 +120,11 @@ void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offers
     table->reserve(caps.size() * (offersDv ? 2 : 1));
     for (size_t i = 0; i < caps.size(); ++i) {
         const PinCapability& cap = caps[i];
-        StoreVideoFormat(cap.type, current);
+        StoreCurrentFormat(cap.type, current);
         CaptureCapability entry;
         entry.record = *current;
         entry.record.caps = cap.caps;
-        if (cap.type.pbFormat && cap.type.cbFormat)
-            entry.formatBlock.assign(cap.type.pbFormat, cap.type.pbFormat + cap.type.cbFormat);
+        CopyFormatBlock(&entry, cap.type);
         if (!offersDv) {
             table->push_back(std::move(entry));
             continue;

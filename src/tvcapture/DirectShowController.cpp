@@ -57,7 +57,7 @@ bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
     AM_MEDIA_TYPE* type = CurrentPinFormat(pin);
     if (!type)
         return false;
-    StoreVideoFormat(*type, record);
+    StoreCurrentFormat(*type, record);
     DeleteMediaType(type);
     return true;
 }
@@ -231,12 +231,17 @@ bool CDirectShowController::IsGraphRunning()
     return running;
 }
 
-bool CDirectShowController::IsScreenCaptureDevice() const
+namespace {
+bool NamesScreenCapture(std::string name)
 {
-    std::string upper = m_deviceName;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return upper.find(kScreenCaptureNameUpper) != std::string::npos;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return name.find(kScreenCaptureNameUpper) != std::string::npos;
 }
+} // namespace
+
+bool IsScreenCaptureName(IMoniker* moniker) { return moniker && NamesScreenCapture(GetMonikerFriendlyName(moniker)); }
+
+bool CDirectShowController::IsScreenCaptureDevice() const { return NamesScreenCapture(m_deviceName); }
 
 int CDirectShowController::IsPreviewRunning() { return m_previewRenderer && IsGraphRunning() ? 1 : 0; }
 
@@ -269,7 +274,7 @@ VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* form
         AM_MEDIA_TYPE type{};
         if (GetVideoModeRendererInputPin(m_previewRenderer, &input, FALSE) == S_OK && input &&
             SUCCEEDED(input->ConnectionMediaType(&type))) {
-            StoreVideoFormat(type, format);
+            StoreCurrentFormat(type, format);
             FreeMediaType(type);
         }
         SafeRelease(input);
@@ -388,7 +393,7 @@ int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denom
     return ::ProbeCaptureFormat(pin, numerator, denominator, width, height, out);
 }
 
-void CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
+int CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
 {
     struct Size {
         int32_t width, height;
@@ -409,20 +414,18 @@ void CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
                 table->push_back(std::move(entry));
             }
         }
+    return 1;
 }
 
-int CDirectShowController::ReadPinCaps(IPin* pin, CaptureFormatTable* table)
+int CDirectShowController::BuildProbedCaps(CaptureFormatTable* table)
 {
-    table->clear();
-    if (IsScreenCaptureDevice()) {
-        BuildScreenCaps(table);
-        return 1;
-    }
-    if (IsVfwDevice()) {
-        CapturePinFormats probed(*this);
-        BuildProbedTable(probed, table);
-        return 1;
-    }
+    CapturePinFormats probed(*this);
+    BuildProbedTable(probed, table);
+    return 1;
+}
+
+int CDirectShowController::ReadStreamCaps(IPin* pin, CaptureFormatTable* table)
+{
     IAMStreamConfig* config = StreamConfigOf(pin);
     if (!config)
         return 1;
@@ -448,9 +451,21 @@ int CDirectShowController::ReadPinCaps(IPin* pin, CaptureFormatTable* table)
     return 1;
 }
 
-int CDirectShowController::ReadCapturePinCaps() { return ReadPinCaps(m_capturePin, &m_tables.capture); }
+int CDirectShowController::ReadCapturePinCaps()
+{
+    ReleaseCaptureCaps();
+    return IsScreenCaptureDevice() ? BuildScreenCaptureCaps()
+           : IsVfwDevice()         ? BuildProbedCaptureCaps()
+                                   : ReadStreamCaps(m_capturePin, &m_tables.capture);
+}
 
-int CDirectShowController::ReadPreviewPinCaps() { return ReadPinCaps(m_previewPin, &m_tables.preview); }
+int CDirectShowController::ReadPreviewPinCaps()
+{
+    ReleasePreviewCaps();
+    return IsScreenCaptureDevice() ? BuildScreenPreviewCaps()
+           : IsVfwDevice()         ? BuildProbedPreviewCaps()
+                                   : ReadStreamCaps(m_previewPin, &m_tables.preview);
+}
 
 void CDirectShowController::ReadTablesWhenMissing()
 {
@@ -819,6 +834,12 @@ HRESULT CDirectShowController::DisconnectGraph()
 
 HRESULT CDirectShowController::RemoveFilterStuff()
 {
+    // The picture leaves the window it was shown in.
+    if (IVideoWindow* video = PreviewVideoWindow()) {
+        video->put_Owner(nullptr);
+        video->put_Visible(OAFALSE);
+        video->Release();
+    }
     if (m_previewRenderer && m_graph)
         RemoveVideoModeRenderer(m_graph, m_previewRenderer);
     SafeRelease(m_previewRenderer);

@@ -219,32 +219,29 @@ HRESULT CDirectShowController::ShowTunerPropertyPage(HWND parent)
     return ShowPartPages(GetTVTuner(), parent, m_deviceName);
 }
 
-HRESULT CDirectShowController::UpdateVideoPosition()
+IVideoWindow* CDirectShowController::PreviewVideoWindow()
 {
-    std::lock_guard lock(CCaptureControllerBase::m_lock);
-    if (!m_previewRenderer || !m_notifyWindow)
-        return E_FAIL;
     IZqDShowVideoMode* mode = nullptr;
-    if (FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
-        return E_FAIL;
+    if (!m_previewRenderer ||
+        FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return nullptr;
     IUnknown* renderer = nullptr;
     mode->GetRendererFilter(&renderer);
     mode->Release();
     IVideoWindow* video = nullptr;
-    const HRESULT hr = renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
+    if (renderer && FAILED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video))))
+        video = nullptr;
     SafeRelease(renderer);
-    if (FAILED(hr))
-        return hr;
-    // The picture fills the preview rectangle of the window the events go to, a child without a frame.
-    video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
-    video->put_Owner(m_notifyWindow);
-    // The mouse over the picture is the window's.
-    video->put_MessageDrain(m_notifyWindow);
-    video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
-                             m_previewRect.bottom - m_previewRect.top);
-    video->put_Visible(OATRUE);
-    video->Release();
-    return S_OK;
+    return video;
+}
+
+IZqVideoMode* CDirectShowController::AttachedVideoMode()
+{
+    IZqVideoMode* mode = nullptr;
+    if (m_previewRenderer &&
+        FAILED(m_previewRenderer->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode))))
+        mode = nullptr;
+    return mode;
 }
 
 HRESULT CDirectShowController::ReloadFormat()
