@@ -72,9 +72,11 @@ ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
     ProjektInfo* project = lastRecording ? lastRecording : GetMainFrameServices().GetCurrentProject();
     if (!project)
         return CreateNewProjektDocument(nullptr, 4, nullptr);
-    // The recorder's mute button muted the project's master: the editor hears it again.
+    // The recorder's mute button muted the project's master and its volume set the master
+    // volumes: the editor hears it again at the program's own master volumes.
     if (MixSettings* mix = GetMixSettingsOf(project, 0)) {
         mix->flags &= ~kRecorderMasterMuteBit;
+        ApplyDefaultMasterVolumes(mix);
         GetMixerServices().MixerUpdateMasterFaders(project);
     }
     return project;
