@@ -28,6 +28,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/RemoteControlResources.h"
 #include "tvrecorder/TrayServer.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
@@ -155,6 +156,7 @@ void LeaveRecorderMode(bool closeProgram)
     if (ProjektInfo* project = ProjectToEditAfterRecorder(lastRecording))
         ActivateProjektWindow(project);
     FinishRecorderSession(lastRecording);
+    FreeRemoteControlResources();
     if (closes)
         if (HWND frame = RecorderMainFrameWindow())
             ::PostMessage(frame, WM_CLOSE, 0, 0);

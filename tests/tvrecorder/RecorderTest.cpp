@@ -13,6 +13,7 @@
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/RemoteControlResources.h"
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/MediaCentreHelpers.h"
@@ -53,6 +54,7 @@
 #include "import/LiveStreamInput.h"
 #include "monitor/VideoModeBase.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/mfc/WinApp.h"
 #include "listeners/DiscServices.h"
 #include "listeners/MixerServices.h"
 #include "listeners/TvRecorderServices.h"
@@ -1838,10 +1840,16 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     SwitchToRecorderMode();
     ASSERT_TRUE(IsRecorderMode());
     const int64_t start = GetScheduledRecordings()->GetFirstEntry()->pStartTime->GetTime();
+    // The recorder's windows took their resources from the remote-control module.
+    ASSERT_TRUE(LoadRemoteControlResources(
+        (tev::test::BinaryDir() + "/app/" + kRemoteControlResourceModule).c_str()));
+    ASSERT_TRUE(SwitchToRemoteControlResources(true));
+    const HINSTANCE resources = AfxGetResourceHandle();
 
     sink.QueueAnswer(1); // "Non chiudere"
     LeaveRecorderMode(false);
     EXPECT_TRUE(IsRecorderMode()) << "kept";
+    EXPECT_EQ(AfxGetResourceHandle(), resources) << "the module stays while the recorder does";
     ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
     EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("meno di un minuto"), std::string::npos);
     EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "still armed";
@@ -1852,6 +1860,7 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     EXPECT_FALSE(IsRecorderMode());
     ASSERT_EQ(list->Entries().GetCount(), 1);
     EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "the daily entry moves on";
+    EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle()) << "the module is freed";
 }
 
 TEST_F(RecorderTest, TheRecordButtonAsksWhenAScheduledRecordingStartsWithinFiveMinutes)
