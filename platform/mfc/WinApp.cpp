@@ -5,6 +5,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include <algorithm>
+#include <atomic>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -19,6 +20,18 @@ constexpr UINT WM_SYSTIMER = 0x0118;
 } // namespace
 
 CWinApp* AfxGetApp() { return g_app; }
+
+namespace {
+std::atomic<HINSTANCE> g_resourceHandle{nullptr};
+} // namespace
+
+HINSTANCE AfxGetInstanceHandle() { return g_app ? g_app->m_hInstance : nullptr; }
+HINSTANCE AfxGetResourceHandle()
+{
+    HINSTANCE resources = g_resourceHandle.load();
+    return resources ? resources : AfxGetInstanceHandle();
+}
+void AfxSetResourceHandle(HINSTANCE resources) { g_resourceHandle = resources; }
 
 CWnd* AfxGetMainWnd() { return g_app ? g_app->GetMainWnd() : nullptr; }
 

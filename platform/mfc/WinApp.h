@@ -78,6 +78,12 @@ protected:
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
+// The program's own module (null: its resources are the resource folder's)
+// and the module resource loads take their resources from: the program's
+// until a resource module is made current.
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE resources);
 // The framework's start: InitInstance, then Run when it succeeded; the
 // exit code.
 int AfxWinMain(CWinApp* app);

@@ -1,9 +1,11 @@
 #include "platform/user/Resources.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/CompiledResources.h"
 #include "platform/win32/Errors.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -102,8 +104,42 @@ std::string GetResourceFolder()
     return TEV_RESOURCE_DIR;
 }
 
-HBITMAP LoadBitmap(HINSTANCE, LPCSTR name)
+namespace {
+
+HBITMAP LoadModuleBitmap(HMODULE module, LPCSTR name)
 {
+    auto entry = reinterpret_cast<ResourceModuleEntry>(dlsym(module, kResourceModuleEntry));
+    size_t size = 0;
+    const unsigned char* bytes = entry && IS_INTRESOURCE(name)
+                                     ? entry(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)), &size)
+                                     : nullptr;
+    if (!bytes) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return CreateBitmapFromBmpBytes(std::vector<uint8_t>(bytes, bytes + size));
+}
+
+} // namespace
+
+HMODULE LoadLibraryEx(LPCSTR path, HANDLE, DWORD)
+{
+    if (!path || path[0] != '/') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HMODULE module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    return module;
+}
+
+BOOL FreeLibrary(HMODULE module) { return module && dlclose(module) == 0; }
+
+HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name)
+{
+    if (instance)
+        return LoadModuleBitmap(instance, name);
     std::string file;
     if (!ResourceFileName(name, file)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Draws the explorer's two icon strips: 50 icons of 16 x 16
 (ImagesExplorer.bmp) and of 48 x 36 (ImagesExplorerLarge.bmp), on magenta,
-the image lists' transparent colour. Usage: make_explorer_icons.py FOLDER"""
+the image lists' transparent colour. Usage: make_explorer_icons.py FOLDER
 
+With "module OUT.cpp" it writes instead the source of the recorder's
+remote-control resource module: its bitmaps 7102 (icons of 152 x 114) and
+7103 (70 x 70) as BMP bytes, lent through the entry TevResourceBitmap."""
+
+import io
 import sys
 from pathlib import Path
 
@@ -91,6 +96,34 @@ def strip(width, height):
     return picture
 
 
+# The recorder explorer's strips in the remote-control resource module.
+MODULE_BITMAPS = {7102: (152, 114), 7103: (70, 70)}
+
+
+def bmp_bytes(picture):
+    out = io.BytesIO()
+    picture.save(out, "BMP")
+    return out.getvalue()
+
+
+def module_source(path):
+    """Octal escapes of three digits each, so no escape runs into the next."""
+    lines = ["// Written by make_explorer_icons.py: the remote-control resource module.",
+             "#include <cstddef>", ""]
+    for ident, (width, height) in MODULE_BITMAPS.items():
+        data = bmp_bytes(strip(width, height))
+        lines.append(f"static const unsigned char kBitmap{ident}[] =")
+        for start in range(0, len(data), 64):
+            lines.append('    "' + "".join(f"\\{b:03o}" for b in data[start:start + 64]) + '"')
+        lines.append(";")
+    lines += ["", 'extern "C" __attribute__((visibility("default"))) const unsigned char* '
+              "TevResourceBitmap(unsigned id, size_t* size)", "{", "    switch (id) {"]
+    for ident in MODULE_BITMAPS:
+        lines += [f"    case {ident}:", f"        *size = sizeof kBitmap{ident} - 1;", f"        return kBitmap{ident};"]
+    lines += ["    default:", "        return nullptr;", "    }", "}", ""]
+    Path(path).write_text("\n".join(lines))
+
+
 def main(folder):
     out = Path(folder) / "zqgui.4.0" / "explorer"
     out.mkdir(parents=True, exist_ok=True)
@@ -99,4 +132,7 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if sys.argv[1] == "module":
+        module_source(sys.argv[2])
+    else:
+        main(sys.argv[1])

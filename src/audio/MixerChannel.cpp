@@ -176,6 +176,15 @@ void ResetMixChannelState(MixSettings* settings)
     InitEqBands(settings->bands, 5);
 }
 
+void ApplyDefaultMasterVolumes(MixSettings* settings)
+{
+    if (!settings)
+        return;
+    EnsureTemplates();
+    settings->masterVolume[0] = g_MasterTemplate.masterVolume[0];
+    settings->masterVolume[1] = g_MasterTemplate.masterVolume[1];
+}
+
 void InitTrackMixTemplate()
 {
     std::memset(&g_TrackTemplate, 0, sizeof g_TrackTemplate);

@@ -115,6 +115,8 @@ TrackMixState* GetTrackMixState(SampleInfo* track);
 MixSettings* GetMixSettingsOf(ProjektInfo* project, int index);
 MixTrack* GetMixTrackPtr(ProjektInfo* project, int trackIndex);
 void ResetMixChannelState(MixSettings* settings);
+// The two master volumes every new project starts with, put into the settings.
+void ApplyDefaultMasterVolumes(MixSettings* settings);
 void InitTrackMixTemplate();
 void InitEqBands(EqBand* bands, int count);
 void ResetProjectAudioSettings(SampleInfo* track);

@@ -17,7 +17,11 @@
 #include "audio/ShellServices.h"
 #include "audio/TvCaptureServices.h"
 #include "core/MainFrameServices.h"
+#include "core/PathNames.h"
 #include "core/SectionScope.h"
+#include "editing/ProjectNaming.h"
+#include "listeners/DiscServices.h"
+#include "model/ObjectNumbers.h"
 #include "core/Logger.h"
 #include "listeners/VideoServices.h"
 #include "model/Projekt.h"
@@ -27,8 +31,10 @@
 #include "shell/SaveSampleBase.h"
 #include "shell/UsageCounters.h"
 #include "tvcapture/DirectShowController.h"
+#include "tvcapture/EPGInterface.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 constexpr UINT IDI_PROGRAM = 101;
@@ -309,6 +315,25 @@ ProjektInfo* CRecorder::GetLastValidRecordProject() const
     return nullptr;
 }
 
+namespace {
+
+// A recording the user named gives the disc project its name, unique in the disc project's folder.
+void NameDiscProjectAfter(ProjektInfo* recording)
+{
+    ProjektInfo* disc = GetDiscServices().GetCurrentDiscProject();
+    if (!disc || !recording || !IsProjectNamed(recording))
+        return;
+    const std::string folder = GetDiscProjectFolder(disc);
+    std::string renamedFolder = folder;
+    const std::string name = MakeUniqueDiscProjectName(std::filesystem::path(recording->pi_FileName).stem().string(),
+                                                       renamedFolder);
+    SetDiscProjectName(disc, name.c_str());
+    if (renamedFolder != folder)
+        SetDiscProjectFolder(disc, JoinPathString(renamedFolder.c_str(), disc->pi_FileName).c_str());
+}
+
+} // namespace
+
 int CRecorder::PrepareLeave()
 {
     KillTimer(ID_RECORDER_PROGRAM_INFO_TIMER);
@@ -339,6 +364,7 @@ int CRecorder::PrepareLeave()
     // The widened 16:9 picture belongs to the recorder's full screen.
     if (SaveSampleBase.VidRecStretchFlags == 2)
         SaveSampleBase.VidRecStretchFlags = 0;
+    NameDiscProjectAfter(GetLastValidRecordProject());
     return 1;
 }
 
@@ -366,6 +392,9 @@ int CRecorder::IsBusy()
 {
     if (!m_bTuning || !Controller() || !IsDVBDevice())
         return m_bTuning = 0;
+    // The tuner has settled once the new channel's running programme has come.
+    CEPGInterface* guide = ProgrammeGuide();
+    m_bTuning = guide && guide->IsCurrentEventComplete() ? 0 : 1;
     return m_bTuning;
 }
 

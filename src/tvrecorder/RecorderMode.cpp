@@ -28,6 +28,7 @@
 #include "tvrecorder/ProgrammeGuideData.h"
 #include "tvrecorder/EpgExtendedInfoDlg.h"
 #include "tvrecorder/RecorderProjectData.h"
+#include "tvrecorder/RemoteControlResources.h"
 #include "tvrecorder/TrayServer.h"
 #include "mainframe/LayoutTypes.h"
 #include "mainframe/LayoutWndManager.h"
@@ -72,9 +73,11 @@ ProjektInfo* ProjectToEditAfterRecorder(ProjektInfo* lastRecording)
     ProjektInfo* project = lastRecording ? lastRecording : GetMainFrameServices().GetCurrentProject();
     if (!project)
         return CreateNewProjektDocument(nullptr, 4, nullptr);
-    // The recorder's mute button muted the project's master: the editor hears it again.
+    // The recorder's mute button muted the project's master and its volume set the master
+    // volumes: the editor hears it again at the program's own master volumes.
     if (MixSettings* mix = GetMixSettingsOf(project, 0)) {
         mix->flags &= ~kRecorderMasterMuteBit;
+        ApplyDefaultMasterVolumes(mix);
         GetMixerServices().MixerUpdateMasterFaders(project);
     }
     return project;
@@ -153,6 +156,7 @@ void LeaveRecorderMode(bool closeProgram)
     if (ProjektInfo* project = ProjectToEditAfterRecorder(lastRecording))
         ActivateProjektWindow(project);
     FinishRecorderSession(lastRecording);
+    FreeRemoteControlResources();
     if (closes)
         if (HWND frame = RecorderMainFrameWindow())
             ::PostMessage(frame, WM_CLOSE, 0, 0);

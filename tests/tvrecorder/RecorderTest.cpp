@@ -13,6 +13,7 @@
 #include "tvrecorder/VCRStartScreens.h"
 #include "tvrecorder/VideoRecorderChannelList.h"
 #include "tvrecorder/ProgrammeGuideData.h"
+#include "tvrecorder/RemoteControlResources.h"
 #include "tvrecorder/CommercialAnalysis.h"
 #include "tvrecorder/Recorder.h"
 #include "tvrecorder/MediaCentreHelpers.h"
@@ -53,7 +54,9 @@
 #include "import/LiveStreamInput.h"
 #include "monitor/VideoModeBase.h"
 #include "platform/dshow/VideoRenderer.h"
+#include "platform/mfc/WinApp.h"
 #include "listeners/DiscServices.h"
+#include "listeners/MixerServices.h"
 #include "listeners/TvRecorderServices.h"
 #include "listeners/VideoServices.h"
 #include "platform/dshow/MediaTypes.h"
@@ -854,14 +857,23 @@ TEST_F(RecorderRecordingTest, TheRecordButtonRecordsAMinuteIntoAMovieProjectBesi
         EXPECT_EQ(RunCommand({"cmp", "-n", "1000000", copy, recorded}).exitCode, 0) << extension;
     }
 
-    // Muted in the recorder, the recording is heard in the editor.
+    // Muted in the recorder at its own volume, the recording is heard in the editor at the program's.
     ASSERT_NE(GetMixSettingsOf(project, 0), nullptr);
     GetMixSettingsOf(project, 0)->flags |= 0x2;
+    GetMixSettingsOf(project, 0)->masterVolume[0] = GetMixSettingsOf(project, 0)->masterVolume[1] = 0.85f;
+    int fadersUpdated = 0;
+    static int* s_fadersUpdated = nullptr;
+    s_fadersUpdated = &fadersUpdated;
+    GetMixerServices().MixerUpdateMasterFaders = [](ProjektInfo*) { ++*s_fadersUpdated; };
     LeaveRecorderMode(false);
     EXPECT_EQ(GetMainFrameServices().GetCurrentProject() == project || IsVIPInList(project), true)
         << "the recording stays for the editor";
     ASSERT_TRUE(IsVIPInList(project));
     EXPECT_EQ(GetMixSettingsOf(project, 0)->flags & 0x2, 0u) << "its master is no longer muted";
+    EXPECT_FLOAT_EQ(GetMixSettingsOf(project, 0)->masterVolume[0], 0.5f);
+    EXPECT_FLOAT_EQ(GetMixSettingsOf(project, 0)->masterVolume[1], 0.5f);
+    EXPECT_GE(fadersUpdated, 1) << "the mixer shows them";
+    GetMixerServices().MixerUpdateMasterFaders = nullptr;
 }
 
 // What the main frame and the disc authoring were asked after a recording
@@ -1146,6 +1158,41 @@ TEST_F(RecordNameTest, TheProposalIsTheFileNameAnEmptyNameIsRefusedAndAnExisting
     ASSERT_EQ(recorder->RecordProjects().size(), 1u);
     EXPECT_EQ(std::string(recorder->RecordProjects()[0]->pi_FileName), "Serata film.MVM");
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RecordFolder()) / "Serata film.MVM"));
+}
+
+// Leaving after a recording the user named gives the disc project that name,
+// numbered past a disc project file of that name in its folder; without a
+// disc project in use nothing is named.
+TEST_F(RecordNameTest, LeavingAfterANamedRecordingNamesTheDiscProjectUniquely)
+{
+    static ProjektInfo s_disc{};
+    s_disc = ProjektInfo{};
+    s_disc.pi_Kind = PROJEKT_KIND_DISC;
+    const std::string discFolder = (dir.Path() / "disc").string();
+    std::filesystem::create_directories(discFolder);
+    std::ofstream(std::filesystem::path(discFolder) / "Serata film.MFI") << "x";
+    const struct {
+        bool inUse;
+        const char* expected;
+    } cases[] = {{true, "Serata film - 02.MFI"}, {false, "Disco.MFI"}};
+    for (const auto& c : cases) {
+        std::snprintf(s_disc.pi_FileName, sizeof s_disc.pi_FileName, "Disco.MFI");
+        std::snprintf(s_disc.pi_DirName, sizeof s_disc.pi_DirName, "%s/", discFolder.c_str());
+        GetDiscServices().GetCurrentDiscProject = [] { return &s_disc; };
+        if (!c.inUse)
+            GetDiscServices().GetCurrentDiscProject = nullptr;
+        std::filesystem::remove(std::filesystem::path(RecordFolder()) / "Serata film.MVM");
+        CRecorder* recorder = RecordWithNameStep([](HWND d) {
+            SetDlgItemText(d, IDC_VIDREC_RECORD_NAME, "Serata film");
+            Press(d, IDOK);
+        });
+        ASSERT_NE(recorder, nullptr);
+        LeaveRecorderMode(false);
+        EXPECT_EQ(GetRecorderWindow(), nullptr);
+        EXPECT_EQ(std::string(s_disc.pi_FileName), c.expected) << c.inUse;
+        EXPECT_EQ(std::string(s_disc.pi_DirName), discFolder + "/") << "the folder stays";
+    }
+    GetDiscServices().GetCurrentDiscProject = nullptr;
 }
 
 TEST_F(RecordNameTest, CancelKeepsTheRecordingUnderTheProposedName)
@@ -1793,10 +1840,16 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     SwitchToRecorderMode();
     ASSERT_TRUE(IsRecorderMode());
     const int64_t start = GetScheduledRecordings()->GetFirstEntry()->pStartTime->GetTime();
+    // The recorder's windows took their resources from the remote-control module.
+    ASSERT_TRUE(LoadRemoteControlResources(
+        (tev::test::BinaryDir() + "/app/" + kRemoteControlResourceModule).c_str()));
+    ASSERT_TRUE(SwitchToRemoteControlResources(true));
+    const HINSTANCE resources = AfxGetResourceHandle();
 
     sink.QueueAnswer(1); // "Non chiudere"
     LeaveRecorderMode(false);
     EXPECT_TRUE(IsRecorderMode()) << "kept";
+    EXPECT_EQ(AfxGetResourceHandle(), resources) << "the module stays while the recorder does";
     ASSERT_EQ(sink.Events(UiEventKind::TwoButtons).size(), 1u);
     EXPECT_NE(sink.Events(UiEventKind::TwoButtons)[0].text.find("meno di un minuto"), std::string::npos);
     EXPECT_NE(GetRecorderWindow()->ScheduledItem(), nullptr) << "still armed";
@@ -1807,6 +1860,7 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     EXPECT_FALSE(IsRecorderMode());
     ASSERT_EQ(list->Entries().GetCount(), 1);
     EXPECT_EQ(list->GetFirstEntry()->pStartTime->GetTime(), start + 86400) << "the daily entry moves on";
+    EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle()) << "the module is freed";
 }
 
 TEST_F(RecorderTest, TheRecordButtonAsksWhenAScheduledRecordingStartsWithinFiveMinutes)
@@ -3620,6 +3674,29 @@ TEST_F(RecorderProgrammeGuideTest, TheLivePictureBringsTheRunningProgrammeTheBro
     EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: È stata aggiornato l'ora\n"); }));
     // The schedule is not sent here: its request ends by its time-out, with nothing from the file.
     EXPECT_TRUE(StepUntil([&] { return trace.SinceMark("status: I dati EPG sono stati aggiornati\n"); }));
+}
+
+// The guard of a channel change holds the window's commands only until the
+// tuner has settled, that is until the channel's running programme has come.
+TEST_F(RecorderProgrammeGuideTest, TheTuningGuardLetsGoOnceTheChannelsRunningProgrammeHasCome)
+{
+    SaveSampleBase.VidRecFlags |= VRF_STATUSBAR_VISIBLE;
+    CRecorder* recorder = OpenLive();
+    ASSERT_TRUE(recorder);
+    TvRecorderServices& services = GetTvRecorderServices();
+    CHANNEL_LIST_ENTRY* channel = ChannelNamed(recorder, "Rete Uno");
+    ASSERT_TRUE(channel);
+    static_cast<CBDACaptureCtrl*>(recorder->Controller())->ProgramOfCode(channel->number)->extra1 = 1;
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(ChannelNamed(recorder, "Rete Due"), false), S_OK);
+    StepUntilLive(recorder);
+    ASSERT_EQ(recorder->ChannelStore().SelectChannel(channel, false), S_OK);
+    services.SetRecorderBusy(true, 0xFFFFFFF, 500);
+    EXPECT_TRUE(services.IsRecorderBusy()) << "its programme has not come yet";
+    StepUntilLive(recorder);
+    ASSERT_TRUE(StepUntil([&] { return !recorder->ProgramText().empty(); }));
+    services.SetRecorderBusy(true, 0xFFFFFFF, 500);
+    EXPECT_FALSE(services.IsRecorderBusy()) << "settled: no wait for the time-out";
+    EXPECT_FALSE(recorder->IsTuningGuardOn());
 }
 
 // With the channel's sound kept the live project tells its channels, and

@@ -4,6 +4,7 @@
 #include "explorer/library/FileList.h"
 #include "explorer/library/MainWindow.h"
 #include "explorer/library/Scanner.h"
+#include "explorer/pane/ExplorerEntryImages.h"
 #include "explorer/pane/ExplorerToolBarSheet.h"
 
 #include "core/ProgramOptions.h"
@@ -19,6 +20,7 @@
 #include "shell/UsageCounters.h"
 #include "shell/WorkFolders.h"
 #include "tvrecorder/Recorder.h"
+#include "tvrecorder/RemoteControlResources.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -557,8 +559,27 @@ void CExplorerConfigRaduDER::OnDirectoriesButton()
     (void)ShowTabToolBar(0);
 }
 
+void CExplorerConfigRaduDER::AddRemoteControlImageLists()
+{
+    // The base's lists from the skin's strips would then not be made.
+    if (m_imageLists.List(0))
+        return;
+    (void)SwitchToRemoteControlResources(true);
+    // The program's own resources come back whatever the lists do.
+    struct OwnResourcesBack {
+        ~OwnResourcesBack() { (void)SwitchToRemoteControlResources(false); }
+    } back;
+    for (bool large : {true, false}) {
+        SIZE size{};
+        (void)GetThumbnailSize(&size, large);
+        (void)m_imageLists.AddImageList(GetMainWindow(), GetIconImageListId(large), size.cx, size.cy,
+                                        kImageMaskColour);
+    }
+}
+
 bool CExplorerConfigRaduDER::OnMainWindowCreated()
 {
+    AddRemoteControlImageLists();
     CZQExplorerMainWindow* window = GetMainWindow();
     if (auto* toggle = window ? dynamic_cast<CZQ_UniButton*>(window->GetControlWindow(kDerDirectoriesButton)) : nullptr)
         toggle->CZQ_UniButtonListenerAccu::AddListener(static_cast<CZQ_UniButtonListener*>(this), 0);

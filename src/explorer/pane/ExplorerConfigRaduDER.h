@@ -115,6 +115,9 @@ public:
     bool IsDirectoryListShown() const { return m_showDirectoryList; }
     // The base's fixed buttons, and the directories switch.
     bool OnMainWindowCreated() override;
+    // The large and small icon lists from the remote-control resource
+    // module's strips, before the base's entry images need them.
+    void AddRemoteControlImageLists();
     void OnClicked(const CZQ_Sender& sender, UINT keys, POINT* point) override;
     // The database button logs the pane into the media database as it goes
     // down; its press then opens it like any folder button.

@@ -1,5 +1,6 @@
 #include "gui/core/DIB.h"
 
+#include "platform/mfc/WinApp.h"
 #include "platform/user/Resources.h"
 
 #include "gui/core/DIBLoaders.h"
@@ -226,7 +227,7 @@ int CZQ_DIBBase::LoadFromHBITMAP(HBITMAP bitmap)
 
 int CZQ_DIBBase::LoadFromResource(WORD id)
 {
-    HBITMAP bitmap = LoadBitmap(nullptr, MAKEINTRESOURCE(id));
+    HBITMAP bitmap = LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(id));
     if (!bitmap)
         return 0;
     int result = LoadFromHBITMAP(bitmap);

@@ -13,13 +13,16 @@
 #include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 #include "explorer/library/FileList.h"
+#include "explorer/library/ImageLists.h"
 #include "explorer/library/MainWindow.h"
 #include "gui/composite/ToolBar.h"
 #include "gui/composite/TreeListView.h"
 #include "gui/controls/SkinnedControlClasses.h"
 #include "gui/controls/UniButton.h"
 #include "import/ImportController.h"
+#include "platform/mfc/WinApp.h"
 #include "shell/SaveSampleBase.h"
+#include "tvrecorder/RemoteControlResources.h"
 #include "tvrecorder/RecorderMediaBrowser.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +285,37 @@ TEST_F(RecorderExplorerWindow, AFolderButtonOpensItsFolder)
     EXPECT_TRUE(shows(music, "brano.wav"));
     config.OnToolbarButtonPressed("IDC_NOTHING", kSyntheticPressId);
     EXPECT_TRUE(shows(music, "brano.wav")) << "a name no tool bar holds does nothing";
+}
+
+// The icon lists are the remote-control module's strips at the recorder's
+// sizes, read while the module lends its resources; the program's own are
+// current again afterwards.
+TEST_F(RecorderExplorerWindow, TheIconListsAreTheRemoteControlModulesStrips)
+{
+    ASSERT_TRUE(config.Create(CWnd::FromHandle(parent)));
+    EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle());
+    const CZQExplorerImageListManager& images = config.GetImageLists();
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, 152, 114);
+    HGDIOBJ old = SelectObject(memory, target);
+    // Icon 29 is a page with a green band in its lower half.
+    const struct {
+        int list, x, y;
+    } cases[] = {{0, 76, 90}, {1, 35, 55}};
+    for (const auto& c : cases) {
+        ASSERT_NE(images.List(c.list), nullptr) << c.list;
+        EXPECT_EQ(images.List(c.list)->StaticCount(), 50) << c.list;
+        RECT all{0, 0, 152, 114};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        images.List(c.list)->DrawIndex(CDC::FromHandle(memory), 0, 0, 29);
+        EXPECT_EQ(GetPixel(memory, c.x, c.y), RGB(40, 160, 70)) << c.list;
+    }
+    SelectObject(memory, old);
+    DeleteObject(target);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    FreeRemoteControlResources();
 }
 
 // The record's button is pressed again on its own tool bar; a folder gone
