@@ -342,6 +342,8 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     RECT paneRect{};
     pane->GetWindowRect(&paneRect);
     EXPECT_FALSE(services.IsScreenPointOverExplorer(paneRect.right + 5, inside.y));
+    ASSERT_GT(shown.top, paneRect.top) << "the strip of tabs lies above the tab's window";
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, shown.top - 1)) << "the strip of tabs";
     pane->ShowWindow(SW_HIDE);
     EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, inside.y));
     pane->ShowWindow(SW_SHOW);
@@ -3109,10 +3111,10 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
     list->SelectAll(true);
     EXPECT_EQ(drag(second, overTarget), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
         << "the selection together";
-    // Over the pane's tab bar, which takes no files, nothing is dropped and
-    // the drag changes nothing there.
+    // The pane's tab bar is no part of the tab's explorer: the drag is off
+    // the views there, and the bar takes no files.
     EXPECT_TRUE(drag(first, POINT{ItemCentre(list, first).x, 10}).empty());
-    EXPECT_EQ(states, (std::vector<int>(4, 0)));
+    EXPECT_EQ(states, (std::vector<int>{0, 0, 3, 3}));
     // A click without a drag drops nothing.
     target.dropped.clear();
     const POINT on = ItemCentre(list, second);
