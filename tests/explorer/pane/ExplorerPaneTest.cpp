@@ -4966,6 +4966,13 @@ TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
     config.GetEntryFilePath(holiday, &path);
     EXPECT_EQ(path.rfind(Downloads(), 0), 0u) << path;
     EXPECT_EQ(tev::test::ReadFileText(path), "holiday picture bytes");
+    // The program is given the selection and the focused entry by their local copies.
+    SelectOnly(list, {"holiday.jpg"});
+    list.SetFocusItem(ItemNamed(list, "holiday.jpg"));
+    char selection[1024];
+    ASSERT_GT(GetExplorerServices().GetExplorerSelectionList(selection, sizeof selection), 0);
+    EXPECT_EQ(std::string(selection), "\"" + path + "\"");
+    EXPECT_EQ(GetExplorerServices().GetExplorerFocusedFile(), path);
     // Out of the album the entry's path stays as it is.
     pane->BrowseTo(folder);
     path = "unchanged";
