@@ -351,11 +351,10 @@ void FillExplorerServices(ExplorerServices& services)
     services.GetRecentExplorerLocations = [](std::vector<std::string>* locations) {
         *locations = RecentExplorerLocations();
     };
-    // The front tab's explorer window counts, not the strip of tabs above it.
+    // The front tab's explorer window counts, not the strip of tabs above
+    // it; a hidden pane hides its windows too.
     services.IsScreenPointOverExplorer = [](int x, int y) {
-        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
-        CZQExplorerMainWindow* window = pane && pane->IsWindowVisible() ? GetExplorerServices().GetExplorerMainWindow()
-                                                                        : nullptr;
+        CZQExplorerMainWindow* window = GetExplorerServices().GetExplorerMainWindow();
         RECT shown{};
         return window && window->IsWindowVisible() && ::GetWindowRect(window->m_hWnd, &shown) &&
                PtInRect(&shown, POINT{x, y});

@@ -194,6 +194,7 @@ void ExpectNeutralCommandInterface()
         EXPECT_TRUE(files.empty()) << query.Name();
     }
     EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(10, 10));
     EXPECT_FALSE(services.IsExplorerWindow(nullptr));
     EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
     EXPECT_FALSE(services.IsExplorerInFileMode());
@@ -645,7 +646,7 @@ TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
         std::string text;
     };
     for (const Case& c : {Case{whole + 1, "\"" + a + "\",\"" + b + "\""}, Case{whole, "\"" + a + "\""},
-                          Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
+                          Case{int(a.size()) + 3, "\"" + a + "\""}, Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
         std::vector<char> buffer(size_t(c.size) + 1, 'x');
         EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(buffer.data(), c.size), whole) << c.size;
         EXPECT_EQ(std::string(buffer.data()), c.text) << c.size;
