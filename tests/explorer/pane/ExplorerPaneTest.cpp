@@ -2382,6 +2382,12 @@ TEST_F(ExplorerPane, ContentFoldersOpenInTheirOwnLookAndKeepTheUsersChoiceApart)
         return list.GetViewMode();
     };
     EXPECT_EQ(lookAt(folder), ListMode);
+    // The drives and the home folder show details, the folders in them their own look.
+    const std::string home = GetSpecialFolderPath(CSIDL_PROFILE);
+    MakeEntries(home, {"Clips/"});
+    EXPECT_EQ(lookAt("fs::"), DetailsMode);
+    EXPECT_EQ(lookAt(home), DetailsMode);
+    EXPECT_EQ(lookAt(home + "Clips/"), ListMode);
     EXPECT_EQ(lookAt(effects), IconsMode);
     EXPECT_EQ(lookAt(effects + "sub/"), IconsMode) << "a content folder's sub-folder looks like it";
     EXPECT_EQ(record.directoryViews.at("View for Slides Directory"), 0) << "an absent key is added";
