@@ -90,6 +90,8 @@ public:
     // exists, on the recorder's status.
     void SetStatusTextEverywhere(const char* text, bool redraw);
     const char* GetStatusText() const { return m_statusText; }
+    // The program's option to darken the frame while a modal dialog runs over it.
+    static bool IsDarkeningOptionSet();
     bool IsApplicationActive() const { return m_applicationActive; }
     // The previous lock.
     bool LockStatusText(bool lock);

@@ -225,7 +225,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Leaves the current mode: the disc maker goes with the burn screen.
+    // Leaves the current mode: the monitor's picture is drawn again for the
+    // next screen; the disc maker goes with the burn screen, which kept the
+    // frame from darkening.
     void LeaveMainScreen();
     // The edit screen's monitor and explorer pages as it is entered.
     void EnterEditScreen(ProjektInfo* project);

@@ -162,9 +162,11 @@ void CMainFrame::CreateToolTips()
         m_toolTip.reset();
 }
 
+bool CMainFrame::IsDarkeningOptionSet() { return (SaveSampleBase.Flags3 & kDarkeningOnFlag) != 0; }
+
 void CMainFrame::SetUpDarkening()
 {
-    if (SaveSampleBase.Flags3 & kDarkeningOnFlag)
+    if (IsDarkeningOptionSet())
         CreateDarkenWindow(this);
     // Fades that prove too slow after the third darkening switch at once.
     ResetAnimationCheck(3);

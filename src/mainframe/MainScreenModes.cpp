@@ -130,11 +130,18 @@ int CMainFrameCommands::SetMainScreenMode(int mode, int flags)
 
 void CMainFrameCommands::LeaveMainScreen()
 {
+    if (m_mainScreenMode == kRecordScreen || m_mainScreenMode == kEditScreen) {
+        if (HWND picture = GetMonitorServices().GetVideoMonitorWindow(GetCurrentProject()))
+            ::InvalidateRect(picture, nullptr, TRUE);
+    }
     // The effect pages follow the selection on the edit screen only.
     if (m_mainScreenMode == kEditScreen)
         (void)GetExplorerServices().QueryExplorerEffectConfig(false);
-    else if (m_mainScreenMode == kBurnScreen)
+    else if (m_mainScreenMode == kBurnScreen) {
         GetDiscServices().HideDiscMakerEditTab();
+        if (CMainFrame::IsDarkeningOptionSet())
+            m_frame.EnableDarkening(true);
+    }
 }
 
 void CMainFrameCommands::EnterEditScreen(ProjektInfo* project)
@@ -174,6 +181,8 @@ void CMainFrameCommands::SwitchMainScreen(UINT command)
         EnterEditScreen(project);
         break;
     default: {
+        // The disc maker's preview would lie under the darkening.
+        m_frame.EnableDarkening(false);
         layouts.SetCurrentLayout(2);
         DiscServices& disc = GetDiscServices();
         // Without a disc authoring the burn screen keeps its layout; a disc

@@ -269,6 +269,53 @@ TEST_F(FrameCommands, TheEditScreenFitsTheMonitorToTheMovieAndSetsTheExplorersTo
     explorerShown = false;
 }
 
+// Leaving the record or edit screen leaves the monitor's picture to be
+// drawn again; the burn screen keeps the frame from darkening, and leaving
+// it darkens again as far as the program's option asks.
+TEST_F(FrameCommands, LeavingAScreenRedrawsTheMonitorAndTheBurnScreenHoldsTheDarkeningOff)
+{
+    static HWND picture = nullptr;
+    CWnd pictureWindow;
+    ASSERT_TRUE(pictureWindow.CreateEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), frame, 1));
+    picture = pictureWindow.m_hWnd;
+    GetMonitorServices().GetVideoMonitorWindow = [](ProjektInfo*) { return picture; };
+    const int32_t savedFlags3 = SaveSampleBase.Flags3;
+    // Whether the monitor's picture waits for a repaint after the commands.
+    auto invalidAfter = [&](std::initializer_list<UINT> commands) {
+        ::ValidateRect(picture, nullptr);
+        for (UINT command : commands)
+            Command(command);
+        return ::GetUpdateRect(picture, nullptr, FALSE) != FALSE;
+    };
+    Command(1074);
+    EXPECT_TRUE(invalidAfter({1075})) << "from the record screen";
+    EXPECT_TRUE(invalidAfter({1074})) << "from the edit screen";
+    EXPECT_FALSE(invalidAfter({1074})) << "the screen shown";
+    Command(1076);
+    EXPECT_FALSE(invalidAfter({1075})) << "from the burn screen";
+
+    const struct {
+        int32_t flags3;
+        bool darkeningAfter;
+    } cases[] = {{0x800, true}, {0, false}};
+    for (const auto& c : cases) {
+        SaveSampleBase.Flags3 = c.flags3;
+        frame->EnableDarkening(true);
+        Command(1076);
+        EXPECT_FALSE(frame->IsDarkeningEnabled()) << "on the burn screen";
+        Command(1075);
+        EXPECT_EQ(frame->IsDarkeningEnabled(), c.darkeningAfter) << c.flags3;
+    }
+    // A burn screen that does not come up darkens again as it goes back.
+    SaveSampleBase.Flags3 = 0x800;
+    g_seen.discMakerComesUp = false;
+    Command(1076);
+    EXPECT_EQ(GetMainScreenMode(), 1);
+    EXPECT_TRUE(frame->IsDarkeningEnabled());
+    SaveSampleBase.Flags3 = savedFlags3;
+    pictureWindow.DestroyWindow();
+}
+
 // The start goes to the screen the program ini stores: the import screen
 // while it stores none, with its layout and its project flag.
 // The recorder menu's capture size: offered while the window for it fits

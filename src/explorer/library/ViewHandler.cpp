@@ -16,16 +16,22 @@ std::string NormalisedExplorerPath(const std::string& path)
 void CZQExplorerViewHandler::SetViewForPath(const std::string& path, int32_t view)
 {
     if (!path.empty())
-        m_views[NormalisedExplorerPath(path)] = view;
+        m_views.try_emplace(NormalisedExplorerPath(path), RegisteredView{view, true}).first->second.view = view;
+}
+
+void CZQExplorerViewHandler::SetViewForFolderAlone(const std::string& path, int32_t view)
+{
+    if (!path.empty())
+        m_views[NormalisedExplorerPath(path)] = {view, false};
 }
 
 int32_t CZQExplorerViewHandler::GetViewForPath(const std::string& path) const
 {
     const std::string normal = NormalisedExplorerPath(path);
     if (auto found = m_views.find(normal); found != m_views.end())
-        return found->second;
-    for (const auto& [registered, view] : m_views)
-        if (normal.starts_with(registered))
-            return view;
+        return found->second.view;
+    for (const auto& [registered, entry] : m_views)
+        if (entry.coversSubFolders && normal.starts_with(registered))
+            return entry.view;
     return 0;
 }

@@ -119,6 +119,9 @@ public:
     // settings keep previews for double clicks. Space is OnSpaceKey's. Backspace and Alt+Up take
     // the list of the files tab to the parent folder.
     bool OnKey(const CZQ_Sender& sender, TLCKeyInfo* record) override;
+    // The list of drives and the home folder show details, each for itself
+    // alone; then the content folders' looks.
+    bool ApplyFolderViews() override;
     // The active list's folder is remembered.
     void OnListBrowsed(CZQExplorerZqtlcFileList* list, const char* path, int viewMode) override;
 

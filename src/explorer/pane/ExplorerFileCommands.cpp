@@ -373,17 +373,21 @@ int CExplorerConfigEasy::GetSelectedFilesQuoted(char* buffer, int size)
     if (!active || !buffer || size < 1)
         return -1;
     memset(buffer, 0, size_t(size));
-    std::vector<CString> paths;
-    active->GetSelectedPaths(paths);
     int length = 0;
     std::string text;
-    for (const CString& path : paths) {
-        length += path.GetLength() + (length == 0 ? 2 : 3);
+    // The album's files are named by their local copies.
+    for (CZQ_ZQTLCViewItem* item = active->GetFirstSelectedItem(); item; item = active->GetNextSelectedItem(item)) {
+        CZQExplorerFileEntry* entry = CZQExplorerZqtlcFileList::GetItemFileEntry(item);
+        if (!entry)
+            continue;
+        std::string path = entry->GetFullPath().GetString();
+        GetEntryFilePath(entry, &path);
+        length += int(path.size()) + (length == 0 ? 2 : 3);
         if (length >= size)
             continue;
         if (!text.empty())
             text += ',';
-        text += '"' + std::string(path.GetString()) + '"';
+        text += '"' + path + '"';
     }
     memcpy(buffer, text.data(), text.size());
     return length;
@@ -392,11 +396,11 @@ int CExplorerConfigEasy::GetSelectedFilesQuoted(char* buffer, int size)
 bool CExplorerConfigEasy::GetFocusedEntryPath(std::string* path)
 {
     CZQExplorerZqtlcFileList* active = GetActiveExplorerFileList();
-    const CZQExplorerFileEntry* entry = active ? CZQExplorerZqtlcFileList::GetItemFileEntry(active->GetFocusItem())
-                                               : nullptr;
+    CZQExplorerFileEntry* entry = active ? CZQExplorerZqtlcFileList::GetItemFileEntry(active->GetFocusItem()) : nullptr;
     path->clear();
     if (!entry)
         return false;
     *path = entry->GetFullPath().GetString();
+    GetEntryFilePath(entry, path);
     return entry->IsFile();
 }

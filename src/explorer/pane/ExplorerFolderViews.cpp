@@ -1,11 +1,13 @@
-// The looks of the content folders and the database's categories, and the
-// user's choice of look remembered per content folder.
-#include "explorer/pane/ExplorerConfigEasy.h"
+// The looks of the content folders, the database's categories, the drives
+// and the home folder, and the user's choice of look remembered per content
+// folder.
+#include "explorer/pane/ExplorerConfigEasyKRVT.h"
 
 #include "explorer/library/FileList.h"
 #include "explorer/library/ViewHandler.h"
 
 #include "core/PathNames.h"
+#include "core/SpecialFolders.h"
 #include "core/StringTable.h"
 
 namespace {
@@ -43,6 +45,15 @@ bool CExplorerConfigEasy::ApplyFolderViews()
     for (const auto& category : kCategoryViews)
         views->SetViewForPath("db::\n" + StringTableText(category.name), category.view);
     return true;
+}
+
+bool CExplorerConfigEasyKRVT::ApplyFolderViews()
+{
+    if (CZQExplorerViewHandler* views = m_viewState ? GetViewHandler() : nullptr) {
+        views->SetViewForFolderAlone(PathKindPrefix(FileSystemPath), DetailsMode);
+        views->SetViewForFolderAlone(GetSpecialFolderPath(CSIDL_PROFILE), DetailsMode);
+    }
+    return CExplorerConfigEasy::ApplyFolderViews();
 }
 
 int CExplorerConfigEasy::SelectViewForPath(std::string path)

@@ -351,10 +351,12 @@ void FillExplorerServices(ExplorerServices& services)
     services.GetRecentExplorerLocations = [](std::vector<std::string>* locations) {
         *locations = RecentExplorerLocations();
     };
+    // The front tab's explorer window counts, not the strip of tabs above
+    // it; a hidden pane hides its windows too.
     services.IsScreenPointOverExplorer = [](int x, int y) {
-        CExplorerLayoutWindowKRVT* pane = GetExplorerPane();
+        CZQExplorerMainWindow* window = GetExplorerServices().GetExplorerMainWindow();
         RECT shown{};
-        return pane && pane->IsWindowVisible() && ::GetWindowRect(pane->m_hWnd, &shown) &&
+        return window && window->IsWindowVisible() && ::GetWindowRect(window->m_hWnd, &shown) &&
                PtInRect(&shown, POINT{x, y});
     };
     services.IsExplorerInDvdMode = [] {

@@ -31,6 +31,13 @@ TEST(ExplorerViewHandler, APathTakesItsOwnViewOrTheFirstRegisteredPrefixs)
     EXPECT_EQ(views.GetViewForPath("/home/Video/"), 3);
     EXPECT_EQ(NormalisedExplorerPath("/home/Video"), "fs::/home/Video/");
     EXPECT_EQ(NormalisedExplorerPath("oa::\nAlbum"), "oa::\nAlbum\n");
+
+    // A folder registered alone covers nothing below it, also once its view changes.
+    CZQExplorerViewHandler alone;
+    alone.SetViewForFolderAlone("/home", 2);
+    alone.SetViewForPath("/home", 3);
+    EXPECT_EQ(alone.GetViewForPath("fs::/home/"), 3);
+    EXPECT_EQ(alone.GetViewForPath("/home/Music/"), 0);
 }
 
 // A 16 x 16 bitmap of one colour with a square of another in its middle.

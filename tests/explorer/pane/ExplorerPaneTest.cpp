@@ -194,6 +194,7 @@ void ExpectNeutralCommandInterface()
         EXPECT_TRUE(files.empty()) << query.Name();
     }
     EXPECT_EQ(services.GetExplorerMainWindow(), nullptr);
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(10, 10));
     EXPECT_FALSE(services.IsExplorerWindow(nullptr));
     EXPECT_FALSE(services.GetExplorerPreviewSyncFlag());
     EXPECT_FALSE(services.IsExplorerInFileMode());
@@ -342,6 +343,8 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     RECT paneRect{};
     pane->GetWindowRect(&paneRect);
     EXPECT_FALSE(services.IsScreenPointOverExplorer(paneRect.right + 5, inside.y));
+    ASSERT_GT(shown.top, paneRect.top) << "the strip of tabs lies above the tab's window";
+    EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, shown.top - 1)) << "the strip of tabs";
     pane->ShowWindow(SW_HIDE);
     EXPECT_FALSE(services.IsScreenPointOverExplorer(inside.x, inside.y));
     pane->ShowWindow(SW_SHOW);
@@ -643,7 +646,7 @@ TEST_F(ExplorerPane, TheSelectionAsQuotedTextTakesOnlyTheNamesThatFit)
         std::string text;
     };
     for (const Case& c : {Case{whole + 1, "\"" + a + "\",\"" + b + "\""}, Case{whole, "\"" + a + "\""},
-                          Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
+                          Case{int(a.size()) + 3, "\"" + a + "\""}, Case{int(a.size()) + 2, ""}, Case{1, ""}}) {
         std::vector<char> buffer(size_t(c.size) + 1, 'x');
         EXPECT_EQ(GetExplorerServices().GetExplorerSelectionList(buffer.data(), c.size), whole) << c.size;
         EXPECT_EQ(std::string(buffer.data()), c.text) << c.size;
@@ -2379,6 +2382,12 @@ TEST_F(ExplorerPane, ContentFoldersOpenInTheirOwnLookAndKeepTheUsersChoiceApart)
         return list.GetViewMode();
     };
     EXPECT_EQ(lookAt(folder), ListMode);
+    // The drives and the home folder show details, the folders in them their own look.
+    const std::string home = GetSpecialFolderPath(CSIDL_PROFILE);
+    MakeEntries(home, {"Clips/"});
+    EXPECT_EQ(lookAt("fs::"), DetailsMode);
+    EXPECT_EQ(lookAt(home), DetailsMode);
+    EXPECT_EQ(lookAt(home + "Clips/"), ListMode);
     EXPECT_EQ(lookAt(effects), IconsMode);
     EXPECT_EQ(lookAt(effects + "sub/"), IconsMode) << "a content folder's sub-folder looks like it";
     EXPECT_EQ(record.directoryViews.at("View for Slides Directory"), 0) << "an absent key is added";
@@ -3109,10 +3118,10 @@ TEST_F(ExplorerPane, FilesDraggedOutOfTheListDropWhereTheButtonGoesUp)
     list->SelectAll(true);
     EXPECT_EQ(drag(second, overTarget), (std::vector<std::string>{folder + "a.avi", folder + "b.png"}))
         << "the selection together";
-    // Over the pane's tab bar, which takes no files, nothing is dropped and
-    // the drag changes nothing there.
+    // The pane's tab bar is no part of the tab's explorer: the drag is off
+    // the views there, and the bar takes no files.
     EXPECT_TRUE(drag(first, POINT{ItemCentre(list, first).x, 10}).empty());
-    EXPECT_EQ(states, (std::vector<int>(4, 0)));
+    EXPECT_EQ(states, (std::vector<int>{0, 0, 3, 3}));
     // A click without a drag drops nothing.
     target.dropped.clear();
     const POINT on = ItemCentre(list, second);
@@ -4964,6 +4973,13 @@ TEST_F(ExplorerAlbum, AnEntryNotOnDiskGivesTheLocalCopyOfItsElement)
     config.GetEntryFilePath(holiday, &path);
     EXPECT_EQ(path.rfind(Downloads(), 0), 0u) << path;
     EXPECT_EQ(tev::test::ReadFileText(path), "holiday picture bytes");
+    // The program is given the selection and the focused entry by their local copies.
+    SelectOnly(list, {"holiday.jpg"});
+    list.SetFocusItem(ItemNamed(list, "holiday.jpg"));
+    char selection[1024];
+    ASSERT_GT(GetExplorerServices().GetExplorerSelectionList(selection, sizeof selection), 0);
+    EXPECT_EQ(std::string(selection), "\"" + path + "\"");
+    EXPECT_EQ(GetExplorerServices().GetExplorerFocusedFile(), path);
     // Out of the album the entry's path stays as it is.
     pane->BrowseTo(folder);
     path = "unchanged";
