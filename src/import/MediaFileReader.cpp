@@ -216,10 +216,10 @@ constexpr DWORD kAudioKindVideoFile = 12;
 constexpr LONGLONG kLiveStreamMs = 0x3fffffffLL * 1000 / 48000;
 
 class CMediaFileReader : public VideoStream,
-                               public IZQBasicAudioReader,
-                               public IZQColorFormatSupport,
-                               public IZQInviteAbstractStreamRead,
-                               public IZQVideoStreamIntoFrame {
+                         public IZQBasicAudioReader,
+                         public IZQColorFormatSupport,
+                         public IZQInviteAbstractStreamRead,
+                         public IZQVideoStreamIntoFrame {
 public:
     explicit CMediaFileReader(const ReaderModuleDescription& d) : m_description(d) {}
 
@@ -669,7 +669,6 @@ private:
             m_video.ForgetDeliveredFrame();
         return const_cast<BITMAPINFOHEADER*>(out);
     }
-
 
     // The AVI import's stream rules: UYVY video is refused, DV is readable
     // but left to later modules, a third stream is not this reader's.
