@@ -8,6 +8,7 @@
 #include "restoration/cleaning/EqualizerPage.h"
 #include "restoration/cleaning/NoiseReductionPage.h"
 #include "restoration/cleaning/OpenAudioCleaning.h"
+#include "restoration/cleaning/StereoFXPage.h"
 
 #include "ArrangementBuilder.h"
 #include "DialogScripts.h"
@@ -138,6 +139,33 @@ TEST_F(AudioCleaning, ThePagesEditTheCurrentObjectsWorkingChain)
     });
     EXPECT_FLOAT_EQ(Band(first, 0), 6.0f);
     EXPECT_TRUE(first->ple_Flags & 0x800);
+}
+
+// The stereo enhancer comes from an outside module this program lacks: its
+// page takes no input and its tab says the effect is not available yet.
+TEST_F(AudioCleaning, TheStereoPageWithoutItsEffectSaysSo)
+{
+    HeadlessUiSink sink;
+    UiSinkScope scope{sink};
+    Run([&](ScriptedCleaning& d) {
+        ASSERT_EQ(d.m_pWorkChain->FindFirstEff(235, AFX_FIND_NO_CREATE), nullptr);
+        const auto choose = [&](int tab) {
+            d.m_Tabs.SetCurSel(tab);
+            NMHDR change{d.m_Tabs.GetSafeHwnd(), IDC_ACD_TABS, TCN_SELCHANGE};
+            d.SendMessage(WM_NOTIFY, IDC_ACD_TABS, reinterpret_cast<LPARAM>(&change));
+        };
+        choose(3);
+        EXPECT_TRUE(d.m_pStereo->IsWindowVisible());
+        for (int id : {IDC_ACS_ON, IDC_ACS_PRESET, IDC_ACS_WIDTH_FADER, IDC_ACS_LEFT_EDIT})
+            EXPECT_FALSE(d.m_pStereo->GetDlgItem(id)->IsWindowEnabled()) << id;
+        choose(2);
+        EXPECT_TRUE(d.m_pCompressor->GetDlgItem(IDC_ACC_ON)->IsWindowEnabled());
+        d.OnCancel();
+    });
+    std::vector<std::string> boxes;
+    for (const auto& e : sink.Events(UiEventKind::Box))
+        boxes.push_back(e.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{StringTableText(62300)}) << "only the stereo tab says it";
 }
 
 // The chains are brought to the configuration when the object is shown:

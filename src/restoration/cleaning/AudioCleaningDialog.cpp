@@ -260,6 +260,8 @@ BOOL CDlgAudioCleaning::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header && header->idFrom == IDC_ACD_TABS && header->code == TCN_SELCHANGE) {
         ShowSelectedPage();
+        if (m_pStereo && m_pStereo->IsWindowVisible() && !m_pStereo->m_pStereoFX)
+            ShowNotAvailableYet();
         return TRUE;
     }
     return CZQPako_BeautyDialog::OnNotify(wParam, lParam, result);
@@ -444,8 +446,8 @@ void CDlgAudioCleaning::AssignEffectsToPages()
         m_pEqualizer->SetEffect(e);
     if (CAudioEffect* e = Find(m_pWorkChain, 80); e && m_pCompressor && m_pCompressor->GetSafeHwnd())
         m_pCompressor->SetEffect(e);
-    if (CAudioEffect* e = Find(m_pWorkChain, 235); e && m_pStereo && m_pStereo->GetSafeHwnd())
-        m_pStereo->SetEffect(e);
+    if (m_pStereo && m_pStereo->GetSafeHwnd())
+        m_pStereo->SetEffect(Find(m_pWorkChain, 235));
 }
 
 void CDlgAudioCleaning::CopyFromObject(PlayListEntry* other)

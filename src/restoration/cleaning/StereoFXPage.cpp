@@ -62,6 +62,11 @@ BOOL CACStereoFX::OnInitDialog()
 void CACStereoFX::SetEffect(CAudioEffect* stereo)
 {
     m_pStereoFX = stereo;
+    // Without the effect (its module is not there) nothing on the page works.
+    for (UINT id : {IDC_ACS_ON, IDC_ACS_PRESET, IDC_ACS_RESET, IDC_ACS_WIDTH_FADER, IDC_ACS_BALANCE_FADER,
+                    IDC_ACS_WIDTH_EDIT, IDC_ACS_LEFT_EDIT, IDC_ACS_RIGHT_EDIT})
+        if (CWnd* control = GetDlgItem(int(id)))
+            control->EnableWindow(stereo != nullptr);
     m_bStereoPanEffect = stereo && stereo->GetEffectType() == kStereoEffectType;
     if (CWnd* note = GetDlgItem(IDC_ACS_TEXT6))
         note->ShowWindow(m_bStereoPanEffect ? SW_SHOW : SW_HIDE);

@@ -229,13 +229,18 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredDrawnAndClicked)
 }
 
 // As the system does, the menu draws a submenu's arrow over what the owner
-// drew for the entry.
-TEST_F(MenuTest, AnOwnerDrawnSubmenuEntryShowsItsArrow)
+// drew for the entry, and beside the text of a plain one.
+TEST_F(MenuTest, ASubmenuEntryShowsItsArrowAlsoWhenItsOwnerDrawsIt)
 {
+    HMENU plainSub = CreatePopupMenu();
+    AppendMenu(plainSub, MF_STRING, kSave, "Save");
     HMENU menu = CreatePopupMenu();
     AppendMenu(menu, MF_OWNERDRAW | MF_POPUP, reinterpret_cast<UINT_PTR>(m_sub), nullptr);
     AppendMenu(menu, MF_OWNERDRAW, kDrawn, nullptr);
-    int marked[2] = {-1, -1};
+    AppendMenu(menu, MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(plainSub), "Plain");
+    AppendMenu(menu, MF_STRING, kOpen, "Open");
+    const COLORREF red = RGB(255, 0, 0), face = GetSysColor(COLOR_MENU);
+    std::vector<int> marked;
     m_handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
         if (msg == WM_MEASUREITEM) {
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
@@ -245,22 +250,24 @@ TEST_F(MenuTest, AnOwnerDrawnSubmenuEntryShowsItsArrow)
         }
         if (msg == WM_DRAWITEM) {
             auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-            FillRect(dis->hDC, &dis->rcItem, red);
-            DeleteObject(red);
+            HBRUSH brush = CreateSolidBrush(red);
+            FillRect(dis->hDC, &dis->rcItem, brush);
+            DeleteObject(brush);
             return TRUE;
         }
         if (msg == WM_TEST_STEP) {
             UpdateWindow(GetTrackedPopupWindow(0));
-            RECT r;
-            GetWindowRect(GetTrackedPopupWindow(0), &r);
             const auto screen = ComposeScreen();
-            // The pixels of each entry's right end that are not the owner's red.
-            for (int entry = 0; entry < 2; ++entry) {
-                marked[entry] = 0;
-                for (int y = r.top + 2 + 30 * entry; y < r.top + 2 + 30 * (entry + 1); ++y)
-                    for (int x = r.right - 20; x < r.right - 2; ++x)
-                        marked[entry] += screen.ColorAt(x, y) != RGB(255, 0, 0);
+            // The pixels at each entry's right end that are neither the
+            // owner's red nor the menu's face.
+            for (UINT entry = 0; entry < 4; ++entry) {
+                RECT r{};
+                EXPECT_TRUE(GetMenuItemRect(m_owner, menu, entry, &r));
+                int count = 0;
+                for (int y = r.top; y < r.bottom; ++y)
+                    for (int x = r.right - 18; x < r.right - 2; ++x)
+                        count += screen.ColorAt(x, y) != red && screen.ColorAt(x, y) != face;
+                marked.push_back(count);
             }
             Keys({VK_ESCAPE});
             return 0;
@@ -269,8 +276,11 @@ TEST_F(MenuTest, AnOwnerDrawnSubmenuEntryShowsItsArrow)
     };
     PostMessage(m_owner, WM_TEST_STEP, 0, 0);
     TrackPopupMenu(menu, TPM_RETURNCMD, 300, 200, 0, m_owner, nullptr);
-    EXPECT_GT(marked[0], 0) << "the submenu's entry has its arrow";
-    EXPECT_EQ(marked[1], 0) << "a plain entry is all the owner's";
+    ASSERT_EQ(marked.size(), 4u);
+    EXPECT_GT(marked[0], 0) << "the owner-drawn submenu entry has its arrow";
+    EXPECT_EQ(marked[1], 0) << "a plain owner-drawn entry is all the owner's";
+    EXPECT_GT(marked[2], 0) << "the plain submenu entry has its arrow";
+    EXPECT_EQ(marked[3], 0);
     DestroyMenu(menu);
 }
 
