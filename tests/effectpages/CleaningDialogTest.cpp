@@ -271,10 +271,22 @@ TEST_F(CleaningDialogTest, TheAutomaticsSwitchEachOther)
         EXPECT_TRUE(page->IsChecked(kAutoColor));
         for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
             EXPECT_TRUE(SFXIsActive(object, id)) << id;
+        // Boxes switched on over faders at rest: reset switches them off
+        // though no fader moves.
+        Click(page, kBrightnessCheck);
+        Click(page, kGammaCheck);
+        {
+            std::lock_guard hold(VideoDrawMutex());
+            SFXSetActive(object, FX_GAMMA_TYPE);
+        }
+        ASSERT_TRUE(SFXIsActive(object, RFX_BRIGHTNESS));
+        ASSERT_EQ(page->Fader(kBrightnessFader)->GetPos(), 50);
         Click(page, kResetBrightness);
-        for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR})
+        for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR,
+                           RFX_BRIGHTNESS, FX_BRIGHT_GAMMA, FX_GAMMA_TYPE})
             EXPECT_FALSE(SFXIsActive(object, id)) << id;
         EXPECT_FALSE(page->IsChecked(kAutoColor));
+        EXPECT_FALSE(page->IsChecked(kBrightnessCheck));
         d.OnOK();
     });
 }

@@ -297,6 +297,14 @@ TEST_F(SizePosTest, TheWholePictureAroundAFittedSegment)
     object->ple_Flags &= ~PLE_KEEP_ASPECT;
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), (RECT{0, 0, 640, 360}));
     EXPECT_EQ(pos.GetFullSourceDstRect(RECT{80, 60, 240, 180}), (RECT{-320, -180, 960, 540}));
+    // The whole picture lands where the engine puts the object without a
+    // size of its own, either way.
+    ResetObjectSizePosEffects(object);
+    for (bool keep : {false, true}) {
+        object->ple_Flags = keep ? object->ple_Flags | PLE_KEEP_ASPECT : object->ple_Flags & ~PLE_KEEP_ASPECT;
+        Bind();
+        EXPECT_EQ(pos.GetFullSourceDstRect(RECT{0, 0, 320, 240}), pos.DstRect) << keep;
+    }
 }
 
 TEST_F(SizePosTest, ACropIsStoredAndReadBack)
