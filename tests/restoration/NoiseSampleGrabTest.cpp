@@ -14,7 +14,9 @@
 #include "listeners/ViewServices.h"
 #include "tests/support/KeptServiceTables.h"
 
+#include "audio/RequesterServices.h"
 #include "audio/VPointer.h"
+#include "import/FileKinds.h"
 #include "platform/profile/Profile.h"
 #include "audiofx/AudioEffect.h"
 #include "audiofx/VirtualAudioEffect.h"
@@ -121,6 +123,26 @@ TEST_F(NoiseSampleGrabTest, TheGrabCopiesTheLengthAtThePositionAndBecomesTheLear
     EXPECT_EQ(host.GetGlobalState(0), 0);
     EXPECT_EQ(host.GetGlobalState(1), 1);
     EXPECT_EQ(host.GetGlobalState(2), 0);
+}
+
+// Escape during the copy clears the host's run state: the grab and its
+// files go, at the movie's rate and at another one.
+TEST_F(NoiseSampleGrabTest, ACancelledGrabLeavesNoSampleAndNoFiles)
+{
+    KeptServiceTables kept;
+    GetRequesterServices().ProgressClose = [] { CAudioHost::Program().SetGlobalState(1, 0); };
+    chains[0] = stage->compound;
+    SetLength(0, 1000);
+    for (const float factor : {1.0f, 44100.0f / 48000.0f}) {
+        SCOPED_TRACE(factor);
+        object.ple_Tsps.ts_RateFactor = factor;
+        panel->GrabNoiseSampleAt(stage->Denoiser(), 3000);
+        EXPECT_EQ(panel->m_pTempNoiseSample, nullptr);
+        EXPECT_EQ(FindNoiseSample(0), nullptr);
+        for (const auto& entry : std::filesystem::directory_iterator(prints))
+            EXPECT_EQ(entry.path().stem().string().find("Noise"), std::string::npos) << entry.path();
+        EXPECT_EQ(CAudioHost::Program().GetGlobalState(1), 1);
+    }
 }
 
 TEST_F(NoiseSampleGrabTest, NoObjectOrARangePastTheObjectGrabsNothing)
