@@ -191,9 +191,7 @@ int CEmbeddedLayoutCalculator::CompareSortInfo(const _tLayoutWindowInfo& a, cons
     if (IsDescendantWindow(hwndOf(b.wndID), hwndOf(a.wndID)))
         return -1;
     // Windows with rules first.
-    if (a.alignCount == 0 || b.alignCount == 0)
-        return (b.alignCount > 0) - (a.alignCount > 0);
-    return 0;
+    return (b.alignCount > 0) - (a.alignCount > 0);
 }
 
 std::vector<_tLayoutWindowInfo> CEmbeddedLayoutCalculator::CollectSortedInfos()

@@ -207,7 +207,6 @@ CMainFrame::~CMainFrame()
         g_mainFrame = nullptr;
     m_helpWizard.reset();
     m_toolTip.reset();
-    DeleteCaptionFonts();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

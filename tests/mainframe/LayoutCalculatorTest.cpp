@@ -302,4 +302,18 @@ align000=LAYOUT_WINDOW_VISIBLE_MAINFRAME, ZQGUI_LEFT, ZQGUI_TOP, 0, 0, 0, -10, -
     // 10 and 20 pixels in from the frame's corner.
     const RECT required = m.GetActiveLayout()->GetRequiredRect();
     EXPECT_TRUE(SameRect(required, RECT{20, 30, 120, 130})) << Text(required);
+
+    // A framed monitor keeps the aspect in its client area, which takes the
+    // minimum size's height; the frame comes around it.
+    HWND hwnd = video->GetSafeHwnd();
+    ::SetWindowLongPtr(hwnd, GWL_STYLE, ::GetWindowLongPtr(hwnd, GWL_STYLE) | WS_CAPTION | WS_THICKFRAME);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    RECT window{}, inside = video->ClientOnScreen();
+    ::GetWindowRect(hwnd, &window);
+    const int frameWidth = (window.right - window.left) - (inside.right - inside.left);
+    const int frameHeight = (window.bottom - window.top) - (inside.bottom - inside.top);
+    ASSERT_GT(frameHeight, frameWidth) << "a caption above the client area";
+    const RECT framed = m.GetActiveLayout()->GetRequiredRect();
+    EXPECT_EQ(framed.bottom - framed.top - frameHeight, 100) << Text(framed);
+    EXPECT_EQ(framed.right - framed.left - frameWidth, 100) << Text(framed);
 }

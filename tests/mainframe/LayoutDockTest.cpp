@@ -146,7 +146,11 @@ TEST_F(LayoutDockTest, TheMdiClientRescalesItsFloatsStablyOverRepeatedShrinkAndG
     auto* client = Add("MDIClient", LAYOUT_WINDOW_VISIBLE_MDICLIENT, WS_CHILD | WS_VISIBLE, {0, 0, 1000, 800},
                        frame->GetSafeHwnd());
     MoveWindow(left->GetSafeHwnd(), 0, 100, 210, 230, TRUE); // docked to the client's left edge
-    MoveWindow(right->GetSafeHwnd(), 333, 111, 210, 230, TRUE);
+    // A float with a frame: its client area and its window differ.
+    HWND framed = right->GetSafeHwnd();
+    ::SetWindowLongPtr(framed, GWL_STYLE, ::GetWindowLongPtr(framed, GWL_STYLE) | WS_CAPTION);
+    ::SetWindowPos(framed, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    MoveWindow(framed, 333, 111, 210, 230, TRUE);
     dock->TakeSnapshot();
     const RECT leftStart = RectOf(left), rightStart = RectOf(right);
     for (int round = 0; round < 5; ++round) {

@@ -297,6 +297,61 @@ TEST_F(LayoutWndManagerTest, AWindowLeftOnNoMonitorComesBackCentred)
     EXPECT_TRUE(SameRect(r, RECT{540, 437, 740, 587}));
 }
 
+const char* const kOneMonitorWindow = R"([LAYOUT]
+count=1
+0=Edit
+[LAYOUT:EDIT]
+flags=LAYOUT_WINDOW_VISIBLE_MAINFRAME|LAYOUT_WINDOW_VISIBLE_VIDEO
+options=LAYOUT_OPT_EMBEDDED|LAYOUT_OPT_ACTUAL_SET
+number=LAYOUT_NUM_EDIT
+[LAYOUT:GLOBAL:LAYOUT_WINDOW_VISIBLE_VIDEO]
+defaultPosition=10, 20, 170, 140
+)";
+
+// What a layout keeps of a window's rectangle, and when it keeps nothing.
+TEST_F(LayoutWndManagerTest, ALayoutKeepsAWindowsRectangleOnlyWhenItMay)
+{
+    WriteDefaults(kOneMonitorWindow);
+    CLayoutWndManager& m = Load(LAYOUT_NUM_EDIT);
+    auto* main = Add("MainFrame", LAYOUT_WINDOW_VISIBLE_MAINFRAME, WS_POPUP | WS_VISIBLE, {0, 0, 400, 300});
+    auto* monitor = Add("Graphics", LAYOUT_WINDOW_VISIBLE_VIDEO, WS_CHILD | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
+                        {30, 40, 230, 200}, main->GetSafeHwnd());
+    CLayout* layout = m.GetActiveLayout();
+    ASSERT_NE(layout, nullptr);
+    const _tLayoutWndID id = LAYOUT_WINDOW_VISIBLE_VIDEO;
+    const auto kept = [&] {
+        RECT r{};
+        return layout->GetWindowRect(id, &r, 0) ? r : RECT{-1, -1, -1, -1};
+    };
+    const RECT moved{100, 100, 300, 250}, other{0, 0, 50, 50};
+    layout->StoreWindowRect(id, moved, 0);
+    EXPECT_TRUE(SameRect(kept(), RECT{10, 20, 170, 140})) << "not placed yet: the default stands";
+    layout->StoreWindowRect(id, moved, LAYOUT_STORE_BEFORE_FIRST);
+    EXPECT_TRUE(SameRect(kept(), moved));
+    layout->SetMaximizedWindows(id);
+    layout->StoreWindowRect(id, other, LAYOUT_STORE_BEFORE_FIRST);
+    EXPECT_TRUE(SameRect(kept(), moved)) << "a maximised window keeps its normal rectangle";
+    layout->SetMaximizedWindows(0);
+    const DWORD flags = layout->GetWindowFlags(id);
+    layout->SetWindowFlags(id, flags | LAYOUT_WND_FLAG_IGNORE_SAVED_SIZE);
+    RECT none{};
+    EXPECT_FALSE(layout->GetWindowRect(id, &none, 0));
+    layout->StoreWindowRect(id, other, LAYOUT_STORE_BEFORE_FIRST | LAYOUT_STORE_MAXIMIZED_TOO);
+    layout->SetWindowFlags(id, flags);
+    EXPECT_TRUE(SameRect(kept(), moved)) << "nor does a window that ignores its saved size store one";
+
+    // A child's window rectangle in its parent's client area is kept as its
+    // client area on the screen, and given back as it came.
+    RECT inParent{};
+    ::GetWindowRect(monitor->GetSafeHwnd(), &inParent);
+    ::MapWindowPoints(nullptr, main->GetSafeHwnd(), reinterpret_cast<POINT*>(&inParent), 2);
+    layout->StoreWindowRect(id, inParent, LAYOUT_STORE_CLIENT | LAYOUT_STORE_BEFORE_FIRST);
+    EXPECT_TRUE(SameRect(kept(), monitor->ClientOnScreen()));
+    RECT back{};
+    ASSERT_TRUE(layout->GetWindowRect(id, &back, LAYOUT_RECT_CLIENT));
+    EXPECT_TRUE(SameRect(back, inParent)) << back.left << "," << back.top << "," << back.right << "," << back.bottom;
+}
+
 TEST(LayoutWndManagerWithoutLayouts, ARecalculationWithoutAnActiveLayoutDoesNothing)
 {
     CLayoutWndManager manager(std::vector<_creationEntry>{});
@@ -326,6 +381,10 @@ TEST(LayoutMonitors, ARectangleMovesOntoTheReferencesMonitorScaledToItsSize)
         EXPECT_EQ(MoveRectToMonitor(c.reference, &r), c.moved) << c.rect.left;
         EXPECT_TRUE(SameRect(r, c.expected)) << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
+    MONITORINFO info{};
+    EXPECT_TRUE(GetMonitorInfoCopy(MonitorFromRect(&cases[0].reference, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_TRUE(SameRect(info.rcMonitor, RECT{1280, 0, 3200, 1080}));
+    EXPECT_FALSE(GetMonitorInfoCopy(reinterpret_cast<HMONITOR>(uintptr_t(3)), &info)) << "no third monitor";
     SetVirtualScreenSize(1280, 800);
 }
 

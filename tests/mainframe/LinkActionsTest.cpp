@@ -201,6 +201,8 @@ TEST(ProgramLinkActions, CommandsArePostedHelpContextsCountedAndTutorialsPlayAsV
     EXPECT_EQ(seen, (std::vector<std::string>{"273 33192", "HELP 4711 8"}));
     seen.clear();
     GetUsageCounterServices().CountUse = nullptr;
+    GetProgramLinkActions()->RunLinkAction(LINK_PLAY_TUTORIAL, "good.mp4");
+    EXPECT_FALSE(GetProgramLinkActions()->TutorialStarted()) << "no preview to play it";
     GetMonitorServices().OpenVideoMonitorWindow = [](bool show) { return seen.push_back(show ? "shown" : "hidden"), 1; };
     GetTransportServices().PlayPreviewVideo = [](const char* path) {
         seen.push_back(std::filesystem::path(path).filename().string());
