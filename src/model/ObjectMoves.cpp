@@ -803,15 +803,16 @@ void MoveListsInTurn(ProjektInfo* p, const std::vector<ObjectsMovedBy>& lists, u
     std::vector<bool> plain, ordered;
     int32_t index = 0;
     for (auto* t = FirstEntry<SampleInfo>(&p->pi_SampleInfoList); alone && t; t = NextEntry(t), ++index) {
-        plain.push_back(TrackHasOnlyPlainObjects(t));
-        bool inOrder = true;
+        bool plainTrack = true, inOrder = true;
         const PlayListEntry* before = nullptr;
         for (PlayListEntry* o : ObjectsOf(t)) {
             alone = alone && !(o->ple_SelectFlags & SELECT_MOVES_WITH_SELECTION);
+            plainTrack = plainTrack && !LiesLikeTransition(o);
             inOrder = inOrder && !(before && before->ple_StartZeit > o->ple_StartZeit);
             before = o;
             placed.Add({t, index, o});
         }
+        plain.push_back(plainTrack);
         ordered.push_back(inOrder);
     }
     if (!alone) {

@@ -871,16 +871,14 @@ void UpdateCrossfadeFlagsOnTrack(SampleInfo* t, bool force)
     }
 }
 
-namespace {
-
-// An object the transition reorder moves: a transition, an effect or a
-// picture that plays as one.
 bool LiesLikeTransition(const PlayListEntry* s)
 {
     const uint32_t sm = Media(s);
     return IsTransitionObject(s) || (sm & MF_EFFECT) ||
            ((sm & MF_VISUAL_MASK) && (s->ple_Flags5 & PLE5_TRANSITION_VIDEO));
 }
+
+namespace {
 
 // One step of UpdateCrossfadeFlagsOnTrack on a track without transitions.
 void UpdateCrossfadePair(PlayListEntry* r, PlayListEntry* o)
@@ -892,14 +890,6 @@ void UpdateCrossfadePair(PlayListEntry* r, PlayListEntry* o)
 }
 
 } // namespace
-
-bool TrackHasOnlyPlainObjects(SampleInfo* t)
-{
-    for (PlayListEntry* o : ObjectsOf(t))
-        if (LiesLikeTransition(o))
-            return false;
-    return true;
-}
 
 void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext)
 {

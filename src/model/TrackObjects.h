@@ -92,9 +92,10 @@ void SetCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntr
 void ClearCrossfadePair(PlayListEntry* earlier, PlayListEntry* later, PlayListEntry* transition);
 void ReorderTransitionObjects(ProjektInfo* project);
 void ReorderTransitionObjectsOnTrack(SampleInfo* track);
-// A track without transitions and objects that lie like them: the reorder
-// leaves it alone and each crossfade pair stands on its own.
-bool TrackHasOnlyPlainObjects(SampleInfo* track);
+// An object the transition reorder moves: a transition, an effect or a
+// picture that plays as one. A track without such objects is plain: the
+// reorder leaves it alone and each crossfade pair stands on its own.
+bool LiesLikeTransition(const PlayListEntry* object);
 // On such a track, the crossfade pairs a move of the object changed: the
 // neighbours it left, now beside each other, and its new ones.
 void UpdateCrossfadesOfMovedObject(PlayListEntry* object, PlayListEntry* oldPrev, PlayListEntry* oldNext);

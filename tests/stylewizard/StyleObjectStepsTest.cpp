@@ -393,6 +393,28 @@ TEST_F(StyleObjectStepsTest, ShufflingWithLastObjectEntriesKeepsTheLastInPlace)
     SetUp();
 }
 
+// A draw moves up what starts before the drawn object; a sound of no scene
+// that starts where the drawn one starts keeps its place.
+TEST_F(StyleObjectStepsTest, ShufflingMovesOnlyWhatStartsBeforeTheDrawnObject)
+{
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        SetUp();
+        Entry(STYLE_SHUFFLING);
+        Movie({1000, 3000, 2000}, MF_PICTURE);
+        run.vsw_UseLast = 1;
+        PlayListEntry* sound = arrangement->Add(3, 2000, 2500, MF_WAVEFILE);
+        SeedStyleRandom(seed);
+        ShuffleObjects(run, style);
+        // "bac": a stayed first, b went before it from 2000. "abc": b went
+        // first from 2000, then a from 4000, moving the sound up by its 1000.
+        const std::string order = Order(0);
+        ASSERT_TRUE(order == "bac" || order == "abc") << order;
+        EXPECT_EQ(sound->ple_StartZeit, order == "bac" ? 2000 : 3000) << seed << ' ' << order;
+        TearDown();
+    }
+    SetUp();
+}
+
 // A title over the last scene that runs on past it travels with the scene,
 // moved back to end with it and as long as it was.
 TEST_F(StyleObjectStepsTest, ShufflingMovesAStillReachingPastItsSceneBackToEndWithIt)
