@@ -29,7 +29,8 @@ public:
         }
         // The recorder's resource module lies beside the program too.
         const std::filesystem::path module = tev::test::BinaryDir() + "/app/ZQVCRRemote.so";
-        if (std::filesystem::exists(module) && !std::filesystem::exists(std::filesystem::symlink_status(program / module.filename())))
+        if (std::filesystem::exists(module) &&
+            !std::filesystem::exists(std::filesystem::symlink_status(program / module.filename())))
             std::filesystem::create_symlink(module, program / module.filename());
         m_manager = std::make_unique<CConfigurationManager>((program / "tev4").c_str());
         m_factory = std::make_unique<FixedConfigManFactory>(m_manager.get());

@@ -1841,8 +1841,7 @@ TEST_F(RecorderTest, LeavingAMinuteBeforeAScheduledStartAsksAndTheAnswerKeepsOrE
     ASSERT_TRUE(IsRecorderMode());
     const int64_t start = GetScheduledRecordings()->GetFirstEntry()->pStartTime->GetTime();
     // The recorder's windows took their resources from the remote-control module.
-    ASSERT_TRUE(LoadRemoteControlResources(
-        (tev::test::BinaryDir() + "/app/" + kRemoteControlResourceModule).c_str()));
+    ASSERT_TRUE(LoadRemoteControlResources((tev::test::BinaryDir() + "/app/" + kRemoteControlResourceModule).c_str()));
     ASSERT_TRUE(SwitchToRemoteControlResources(true));
     const HINSTANCE resources = AfxGetResourceHandle();
 

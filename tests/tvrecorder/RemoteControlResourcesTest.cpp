@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <dlfcn.h>
 #include <filesystem>
 
 namespace {
@@ -89,6 +91,13 @@ TEST_F(RemoteControlResourcesTest, OnlyAnAbsolutePathLoads)
     EXPECT_TRUE(LoadRemoteControlResources(BuiltModule().c_str()));
     EXPECT_TRUE(SwitchToRemoteControlResources(true));
     EXPECT_EQ(CurrentBitmap(7103).cy, 70);
+
+    // A library that is no resource module loads but lends nothing.
+    Dl_info mathLibrary{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(static_cast<double (*)(double)>(&std::cos)), &mathLibrary), 0);
+    ASSERT_TRUE(LoadRemoteControlResources(mathLibrary.dli_fname));
+    EXPECT_TRUE(SwitchToRemoteControlResources(true));
+    EXPECT_EQ(CurrentBitmap(7103).cy, 0);
 }
 
 } // namespace

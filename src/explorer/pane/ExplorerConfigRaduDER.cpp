@@ -572,8 +572,7 @@ void CExplorerConfigRaduDER::AddRemoteControlImageLists()
     for (bool large : {true, false}) {
         SIZE size{};
         (void)GetThumbnailSize(&size, large);
-        (void)m_imageLists.AddImageList(GetMainWindow(), GetIconImageListId(large), size.cx, size.cy,
-                                        kImageMaskColour);
+        (void)m_imageLists.AddImageList(GetMainWindow(), GetIconImageListId(large), size.cx, size.cy, kImageMaskColour);
     }
 }
 
