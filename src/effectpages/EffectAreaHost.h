@@ -3,9 +3,10 @@
 // the tab's effect pages, and which tells its listeners of each tab switch
 // and of its own showing and hiding. It is a skinned dialog, so that the
 // media explorer pane's tabbed window, which derives from it, lays itself out
-// from its layout file.
+// from its layout file. The main frame sees its messages first.
 #pragma once
 
+#include "gui/dialogs/MainFrameFirst.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ private:
     uint32_t m_busy = 0;
 };
 
-class CExplorerLayoutWindow : public CZQPako_BeautyDialog {
+class CExplorerLayoutWindow : public PreTranslateMsgToGlobalMainFrameAspect<CZQPako_BeautyDialog> {
 public:
     CExplorerLayoutWindow();
     ~CExplorerLayoutWindow() override;

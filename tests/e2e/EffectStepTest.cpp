@@ -91,11 +91,11 @@ std::vector<int32_t> SavedEffectValues(const std::filesystem::path& movie, int e
 }
 
 // The Media Pool's list on the edit screen: the row of the home folder's
-// Pictures (its third entry: the dot folders are hidden) and, inside it (a
-// picture folder shows large icons), the icons of the two photos, whose
-// used-file marks stand at their top-left corners.
+// Pictures (the third entry of the home folder's details: the dot folders
+// are hidden) and, inside it (a picture folder shows large icons), the icons
+// of the two photos, whose used-file marks stand at their top-left corners.
 constexpr int kFilesTabX = 60, kFilesTabY = 77;
-constexpr int kListX = 40, kPicturesRow = 139;
+constexpr int kListX = 40, kPicturesRow = 156;
 constexpr int kFirstPhotoX = 38, kSecondPhotoX = 95, kPhotoY = 115;
 constexpr int kFirstMarkX = 13, kSecondMarkX = 70, kMarkY = 93;
 // The arranger's next track, where the list's photo is dropped.

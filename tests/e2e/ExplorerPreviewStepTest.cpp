@@ -20,9 +20,9 @@ using namespace tev::test;
 
 namespace {
 
-// The explorer's Music folder in its root list, and the first file's icon
-// in the folder.
-constexpr int kMusicFolderX = 46, kMusicFolderY = 113;
+// The explorer's Music folder in the home folder's details, and the first
+// file's icon in the folder.
+constexpr int kMusicFolderX = 46, kMusicFolderY = 131;
 constexpr int kFileX = 38, kFileY = 120;
 constexpr uint32_t kSoundIconGreen = Rgb(40, 160, 70);
 // The device plays at the preview project's rate, that of a new movie.

@@ -501,12 +501,13 @@ inline bool FileMenuOpen(const Screenshot& s) { return s.At(15, 46) == Rgb(196, 
 constexpr int kFileMenuX = 21, kFileMenuY = 33;
 // The Media Pool's files tab at 1280x800: its tool bar's second button,
 // the home folder's, lists the home folder (the tab opens on the projects'
-// folder, four folders and a link). The home folder's list shows four
-// folders, the fourth icon in the list's fourth row, and no fifth entry.
+// folder, four folders and a link). The home folder's list shows its four
+// folders in details, below the columns' titles: the fourth icon in the
+// fourth row, and no fifth entry.
 constexpr int kHomeFolderButtonX = 649, kHomeFolderButtonY = 157;
 inline bool HomeFolderListed(const Screenshot& s)
 {
-    constexpr int kIconX = 16, kFourthRowY = 149, kFifthRowY = 166;
+    constexpr int kIconX = 16, kFourthRowY = 166, kFifthRowY = 183;
     return s.At(kIconX, kFourthRowY) == Rgb(240, 200, 80) && s.At(kIconX, kFifthRowY) == Rgb(255, 255, 255);
 }
 

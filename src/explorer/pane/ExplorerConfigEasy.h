@@ -9,6 +9,7 @@
 #include "explorer/library/ImageLists.h"
 #include "explorer/pane/ExplorerContentFilters.h"
 #include "explorer/pane/ExplorerViewState.h"
+#include "gui/dialogs/MainFrameFirst.h"
 
 #include <map>
 #include <memory>
@@ -350,6 +351,8 @@ public:
     // when the typing ends (not when given up). False without the button.
     bool RenameLinkButton(const std::string& name);
     void zqtbLabelEditClosed(const CZQ_Sender& sender, CZQ_LabelDlg* label, CZQ_UniButton* button) override;
+    // The main frame sees the tool bar's messages first.
+    bool zqtbPreTranslateMessage(MSG* message) override { return OfferToMainFrame(nullptr, message); }
     // The tool bar that holds the button; none here.
     virtual CZQ_ToolBar* GetButtonToolBar(const std::string&) { return nullptr; }
     // A link button to a folder chosen, under the description typed.

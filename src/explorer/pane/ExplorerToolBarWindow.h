@@ -1,10 +1,12 @@
 // The strip of tab buttons along the top of the Media Pool: five tabs
 // (media files, transitions, titles, effects, motion) and the two online
 // buttons. It knows which explorer buttons each tab holds, so that the pane
-// can pick the button a tab opens on and tell a button's tab tool bar.
+// can pick the button a tab opens on and tell a button's tab tool bar. The
+// main frame sees its messages first.
 #pragma once
 
 #include "gui/controls/UniButton.h"
+#include "gui/dialogs/MainFrameFirst.h"
 #include "gui/dialogs/PakoBeautyDialog.h"
 
 #include <map>
@@ -32,7 +34,8 @@ struct ExplorerTabGeometry {
     int buttonWidth = 104, buttonSpace = 1, leftSpace = 5, rightSpace = 135;
 };
 
-class CExplorerToolBarWindowKRVT : public CZQPako_BeautyDialog, public CZQ_UniButtonListener {
+class CExplorerToolBarWindowKRVT : public PreTranslateMsgToGlobalMainFrameAspect<CZQPako_BeautyDialog>,
+                                   public CZQ_UniButtonListener {
 public:
     explicit CExplorerToolBarWindowKRVT(CExplorerLayoutWindowKRVT* owner);
     ~CExplorerToolBarWindowKRVT() override;

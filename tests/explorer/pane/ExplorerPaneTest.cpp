@@ -377,6 +377,40 @@ TEST_F(ExplorerPane, ThePaneNamesItsWindowsAndPassesTheMouseModeToTheMainFrame)
     EXPECT_FALSE(services.IsExplorerWindow(window));
 }
 
+// The program's main frame as the Media Pool's windows see it: it takes F5.
+class KeyTakingFrame : public CWnd {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        seen.push_back(msg->hwnd);
+        return msg->message == WM_KEYDOWN && msg->wParam == VK_F5;
+    }
+    std::vector<HWND> seen;
+};
+
+// A key pressed in the pane, its strip of tabs or a tab's tool bar reaches
+// the main frame before the dialogs take it.
+TEST_F(ExplorerPane, TheMainFrameSeesTheKeysOfThePaneItsTabsAndItsToolBarsFirst)
+{
+    ASSERT_TRUE(MakePane());
+    CWinApp app{"pane"};
+    KeyTakingFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "STATIC", "main", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    app.m_pMainWnd = &frame;
+    CZQ_ToolBar* toolBar = pane->GetConfig().GetTabToolBar(EXPLORER_TAB_FIRST);
+    ASSERT_TRUE(toolBar && pane->GetTabStrip());
+    CWnd* button = toolBar->FindControlByName("IDC_BUTTON_MYOWN");
+    ASSERT_TRUE(button && button->GetSafeHwnd());
+    for (CWnd* window : {static_cast<CWnd*>(pane), static_cast<CWnd*>(pane->GetTabStrip()), button}) {
+        frame.seen.clear();
+        MSG key{window->m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {}};
+        EXPECT_TRUE(CWnd::WalkPreTranslateTree(nullptr, &key));
+        EXPECT_EQ(frame.seen, std::vector<HWND>{window->m_hWnd}) << "taken by the frame alone";
+    }
+    app.m_pMainWnd = nullptr;
+    frame.DestroyWindow();
+}
+
 TEST_F(ExplorerPane, AfterTheWindowIsDestroyedTheFunctionsAnswerNeutrallyAgain)
 {
     ASSERT_TRUE(MakePane());
