@@ -251,6 +251,23 @@ TEST_F(ProjectView, TheDisplayModeRefreshDrawsEveryMovieOnlyWhileAStoryboardShow
     GetVideoServices().DrawVideoAtPlayCursor = picture;
 }
 
+// A new movie's view, set up while a storyboard shows, draws the movies open
+// before it again.
+TEST_F(ProjectView, ANewMovieWhileAStoryboardShowsRedrawsTheMoviesOpenBeforeIt)
+{
+    ProjektInfo* before = NewMovie();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(SwitchViewMode(before, 1, true));
+    static std::vector<ProjektInfo*> drawn;
+    drawn.clear();
+    const auto markers = GetViewServices().DrawMarkersInViews;
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo* project) { drawn.push_back(project); };
+    ASSERT_NE(NewMovie(), nullptr);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), before), drawn.end());
+    GetViewServices().DrawMarkersInViews = markers;
+    SwitchViewMode(before, 0, true);
+}
+
 // The slides light the part under a mouse that holds no button, and
 // darken when the mouse leaves the window under it.
 TEST_F(ProjectView, ASlidePartLightsUnderTheFreeMouseAndDarkensWhenTheMouseLeaves)
