@@ -395,6 +395,10 @@ struct ViewServices : ServiceTableBase {
     // Empty: The view mode stays.
     SERVICE(SwitchViewMode, void(ProjektInfo* project, int32_t drawMode, int redraw));
 
+    // Every shown arrangement redrawn while a storyboard shows, else the current one.
+    // Empty: No arrangement is redrawn.
+    SERVICE(RefreshArrangerDisplayMode, void());
+
     // Switches to the other principal arranger mode; the current project
     // follows unless it shows a storyboard.
     // Empty: The arranger mode choice stays.

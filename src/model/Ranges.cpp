@@ -347,11 +347,6 @@ void ResetTimelineRangeColorCache() { g_ColorsRead = false; }
 
 void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
 {
-    CopyRangesShifted(source, target, from, to, -from);
-}
-
-void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift)
-{
     if (!source || !target)
         return;
     for (auto* r = FirstEntry<RangeListEntry>(&source->pi_RangeList); r; r = NextEntry(r)) {
@@ -363,8 +358,24 @@ void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, i
         ListNode links = *c;
         std::memcpy(static_cast<void*>(c), static_cast<const void*>(r), sizeof *c);
         static_cast<ListNode&>(*c) = links;
-        c->rle_Start += shift;
-        c->rle_End += shift;
+        c->rle_Start -= from;
+        c->rle_End -= from;
         InsertByIndex(target, c);
+    }
+}
+
+void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift)
+{
+    if (!source || !target)
+        return;
+    for (auto* r = FirstEntry<RangeListEntry>(&source->pi_RangeList); r; r = NextEntry(r)) {
+        if (r->rle_Start < from || r->rle_End > to)
+            continue;
+        // A name the target has already would take over its range; a range
+        // without a name belongs to no key and takes none.
+        const std::string shortName = *r->rle_ShortName ? MakeUniqueRangeName(target, r->rle_ShortName) : "";
+        const RangeDescription d{r->rle_Start + shift, r->rle_End + shift, r->rle_LongName, shortName.c_str()};
+        if (!SetRangeListEntry(target, &d))
+            AddRangeEntry(target, &d);
     }
 }

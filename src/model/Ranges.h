@@ -62,10 +62,11 @@ int32_t GetSnappedEndMarkerPosition(ProjektInfo* project);
 std::vector<int32_t> GetRangeIndexesByStart(ProjektInfo* project);
 bool GetTimelineRangeColors(TimelineRangeColors* colors);
 void ResetTimelineRangeColorCache();
-// Copies the ranges lying in [from, to] (shifted by -from) into the target,
-// keeping their indexes.
+// Copies the ranges starting in [from, to] (shifted by -from) into the
+// target as they are, indexes and all (clipboards and undo copies).
 void CopyRangesInRange(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to);
-// The same, moved by shift instead.
+// The ranges lying wholly in [from, to], moved by shift, each with a short
+// name the target does not have yet and its musical positions in the target.
 void CopyRangesShifted(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift);
 
 // Called by the keys of the arrangement window (not built yet).

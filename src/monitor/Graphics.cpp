@@ -12,6 +12,7 @@
 #include "model/Undo.h"
 #include "listeners/DiscServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
 #include "monitor/GraphicsLayoutWnd.h"
 #include "monitor/MonitorCursors.h"
 #include "monitor/MonitorToolTips.h"
@@ -824,7 +825,10 @@ bool CGraphics::OnMonitorCommand(UINT command, LPARAM lParam)
     case 1091: send(33114); return true; // new movie
     case 1092: send(33394); return true; // full-screen playback
     case 1093: send(33048); return true; // record
-    case 1094: GetDiscServices().OpenProjectIntoDisc(); return true;
+    case 1094:
+        GetDiscServices().OpenProjectIntoDisc();
+        GetViewServices().RefreshArrangerDisplayMode();
+        return true;
     case 1095: send(33049); return true;
     case 1096: send(33370); return true; // video cleaning
     case 1097: send(33472); return true; // audio optimisation

@@ -12,38 +12,25 @@ namespace {
 constexpr uint32_t kKeptStatusBits = 0xF0000FE0u;
 constexpr int32_t kHighestNamedIndex = 10;
 
-// Keyed short names update their key's range; any other name gets a range of its own.
-RangeListEntry* PutRange(ProjektInfo* target, const RangeDescription& description)
-{
-    if (RangeListEntry* keyed = SetRangeListEntry(target, &description))
-        return keyed;
-    return AddRangeEntry(target, &description);
-}
+} // namespace
 
-void CopyRanges(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to, int32_t shift, bool unique)
+void CopyRangesToProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
 {
     if (!source || !target)
         return;
     for (RangeListEntry* r : ListWalk<RangeListEntry>(&source->pi_RangeList)) {
         if (r->rle_Start < from || r->rle_End > to)
             continue;
-        const std::string shortName = unique ? MakeUniqueRangeName(target, r->rle_ShortName) : r->rle_ShortName;
-        const RangeDescription description{r->rle_Start + shift, r->rle_End + shift, r->rle_LongName,
-                                           shortName.c_str()};
-        PutRange(target, description);
+        // Keyed short names update their key's range; any other name gets a range of its own.
+        const RangeDescription description{r->rle_Start - from, r->rle_End - from, r->rle_LongName, r->rle_ShortName};
+        if (!SetRangeListEntry(target, &description))
+            AddRangeEntry(target, &description);
     }
-}
-
-} // namespace
-
-void CopyRangesToProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
-{
-    CopyRanges(source, target, from, to, -from, false);
 }
 
 void CopyRangesIntoProject(ProjektInfo* source, ProjektInfo* target, int32_t from, int32_t to)
 {
-    CopyRanges(source, target, from, to, from, true);
+    CopyRangesShifted(source, target, from, to, from);
 }
 
 RangeListEntry* CreateRangeFromCursor(ProjektInfo* project, int32_t index)

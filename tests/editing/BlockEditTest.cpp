@@ -272,6 +272,46 @@ TEST_F(BlockEditTest, APasteCarriesEveryNamedRangeOfTheClipboard)
     EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{100, 150}, {250, 300}, {500, 550}, {650, 700}}));
 }
 
+// A pasted range whose name the movie has already is a range of its own
+// beside it, under a numbered name and with the beat position of where it lands.
+TEST_F(BlockEditTest, APastedRangeKeepsTheMoviesRangeOfItsNameAndCountsItsBeatsWhereItLands)
+{
+    ArrangementBuilder b(1);
+    MovieClipboardGoesFirst clipboard;
+    b.vip->pi_Size = 200000;
+    b.Add(0, 0, 200000);
+    const RangeDescription verse{30000, 60000, "verse", "F"};
+    ASSERT_NE(AddRangeEntry(b.vip, &verse), nullptr);
+    const RangeDescription tooLong{40000, 95000, "bridge", "G"};
+    ASSERT_NE(AddRangeEntry(b.vip, &tooLong), nullptr);
+    SetStartEndMarkers(b.vip, 30000, 90000);
+    ASSERT_EQ(CopyBlockToClipboard(b.vip), 1);
+    GetViewServices().GetPlayCursorPos = [](ProjektInfo*) { return int32_t(120000); };
+    EXPECT_EQ(InsertClipboard(b.vip, 1, 0), 1);
+    GetViewServices().GetPlayCursorPos = nullptr;
+
+    const RangeListEntry* kept = FindRangeByShortName(b.vip, "F");
+    const RangeListEntry* pasted = FindRangeByShortName(b.vip, "F 2");
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(std::make_pair(kept->rle_Start, kept->rle_End), std::make_pair(30000, 60000));
+    EXPECT_EQ(std::make_pair(pasted->rle_Start, pasted->rle_End), std::make_pair(120000, 150000));
+    EXPECT_NE(pasted->rle_Index, kept->rle_Index);
+    EXPECT_STREQ(pasted->rle_LongName, "verse");
+    EXPECT_EQ(FindRangeByShortName(b.vip, "G 2"), nullptr) << "a range past the block's end stays out";
+    EXPECT_EQ(b.vip->pi_RangeCount, 3);
+
+    ArrangementBuilder fresh(1);
+    const RangeDescription there{120000, 150000, "", "F"};
+    const RangeListEntry* expected = AddRangeEntry(fresh.vip, &there);
+    ASSERT_NE(expected, nullptr);
+    const auto beats = [](const RangeListEntry* r) {
+        return std::vector<int>{r->rle_StartBar, r->rle_StartBeat, r->rle_StartTick,
+                                r->rle_EndBar,   r->rle_EndBeat,   r->rle_EndTick};
+    };
+    EXPECT_EQ(beats(pasted), beats(expected));
+}
+
 TEST_F(BlockEditTest, AViewModeThatHandlesTheEditLeavesMarkersToIt)
 {
     static int asked = 0;

@@ -18,8 +18,10 @@
 #include "tests/support/PlainWindowClass.h"
 #include "tests/support/WindowScreenshot.h"
 
+#include "listeners/DiscServices.h"
 #include "listeners/MonitorServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/ViewServices.h"
 #include "mainframe/MainFrameAccess.h"
 #include "model/records/ModelRecords.h"
 #include "pictures/BitmapCache.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -1023,6 +1026,21 @@ TEST_F(GraphicsTest, FittingTheMonitorToAMovieAsksItForTheTableSizeNearestItsPic
 } // namespace
 
 namespace {
+// The disc button opens the movie into the disc project, then the arrangers
+// show the movies in the display mode now current.
+TEST_F(GraphicsTest, TheDiscButtonOpensTheMovieIntoTheDiscThenRefreshesTheArrangers)
+{
+    CTheNewTrakoGraphics* monitor = Open();
+    static std::vector<std::string> steps;
+    steps.clear();
+    GetDiscServices().OpenProjectIntoDisc = [] { steps.push_back("disc"); };
+    GetViewServices().RefreshArrangerDisplayMode = [] { steps.push_back("arrangers"); };
+    monitor->SendMessage(WM_COMMAND, 1094, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"disc", "arrangers"}));
+    GetDiscServices().OpenProjectIntoDisc = nullptr;
+    GetViewServices().RefreshArrangerDisplayMode = nullptr;
+}
+
 // Loading a project leaves a full screen that covers the main window; one
 // on another display stays.
 TEST_F(GraphicsTest, ALoadedProjectEndsOnlyAFullScreenOnTheMainWindowsDisplay)

@@ -61,6 +61,17 @@ TEST_F(NamedRanges, OnlyRangesInsideTheBoundsAreCopiedWithTheShift)
     EXPECT_STREQ(again->rle_LongName, "long");
 }
 
+TEST_F(NamedRanges, AMissingProjectOnEitherSideCopiesNothing)
+{
+    Add(source->vip, 0, 100, "A");
+    CopyRangesIntoProject(nullptr, target->vip, 0, 1000);
+    CopyRangesIntoProject(source->vip, nullptr, 0, 1000);
+    CopyRangesToProject(nullptr, target->vip, 0, 1000);
+    CopyRangesToProject(source->vip, nullptr, 0, 1000);
+    EXPECT_EQ(target->vip->pi_RangeCount, 0);
+    EXPECT_EQ(source->vip->pi_RangeCount, 1);
+}
+
 TEST_F(NamedRanges, UniqueNamesCutTheNameBeforeItsFirstNonLetter)
 {
     Add(target->vip, 0, 10, "Verse1");

@@ -1,5 +1,6 @@
 #include "views/windows/DrawModeSwitch.h"
 
+#include "views/ArrangementRedraw.h"
 #include "views/RedrawMarks.h"
 #include "views/SkinPieces.h"
 #include "views/ViewModes.h"
@@ -10,6 +11,7 @@
 
 #include "audio/SampleBase.h"
 #include "core/MainFrameServices.h"
+#include "mainframe/MainFrameAccess.h"
 #include "model/ProjectAccessors.h"
 #include "model/Projekt.h"
 #include "model/Queries.h"
@@ -170,6 +172,18 @@ void UpdateStoryboardFlag(ProjektInfo* project)
 }
 
 bool IsStoryboardActive() { return g_storyboardActive; }
+
+void RefreshArrangerDisplayMode()
+{
+    if (!g_storyboardActive) {
+        RedrawArrangement(GetCurrentProject(), 0);
+        return;
+    }
+    if (SampleBase)
+        for (ProjektInfo* arrangement : ListWalk<ProjektInfo>(&SampleBase->sb_PLProjektList))
+            if (HasProjektView(arrangement))
+                RedrawArrangement(arrangement, REDRAW_WITHOUT_VIDEO);
+}
 
 int32_t CountStoryboardSlides(ProjektInfo* project)
 {

@@ -19,6 +19,10 @@ void ToggleViewModeOption(ProjektInfo* current, bool refresh);
 // clears it.
 void UpdateStoryboardFlag(ProjektInfo* project);
 bool IsStoryboardActive();
+// While a storyboard shows, every arrangement with a view is drawn again
+// from scratch (the flag is the program's, not one movie's); otherwise only
+// the current movie's arrangement is repainted, with its picture.
+void RefreshArrangerDisplayMode();
 // The objects of the first track that are slides (no flag 0x10000).
 int32_t CountStoryboardSlides(ProjektInfo* project);
 // The mode most recently switched to.

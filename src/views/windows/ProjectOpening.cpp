@@ -1,4 +1,5 @@
 #include "views/windows/ProjectOpening.h"
+#include "views/windows/DrawModeSwitch.h"
 #include "views/windows/Tev4View.h"
 
 #include "audio/SampleBase.h"
@@ -101,6 +102,7 @@ ProjektInfo* CompleteOpen(ProjektInfo* loaded, const char* path)
         view->OnUpdate(nullptr, 0, nullptr);
     GetViewServices().RefreshProjectViews(loaded, 0);
     GetExplorerServices().RefreshExplorerUsedFiles();
+    RefreshArrangerDisplayMode();
     GetMainFrameServices().UpdateDiscFillLevel();
     NotifyProjectEvent(loaded, nullptr, ProjectEvent::Opened, 0);
     LogPrintf(kExportFolderLogLevel, "export folder of \"%s\": %s\n", loaded->pi_FileName,

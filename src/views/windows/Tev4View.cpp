@@ -194,6 +194,7 @@ void CTev4View::OnInitialUpdate()
         TrackViewRect* first = FirstTrackView(project, 0);
         if (first && first->tv_FirstPos == first->tv_LastPos)
             ResetViewScrollPositions(project);
+        RefreshArrangerDisplayMode();
     }
     ModifyStyle(0, WS_CLIPCHILDREN);
     SetMyViews(true);

@@ -39,6 +39,7 @@ void InstallDrawModeServices(ViewServices& services)
         SwitchViewMode(project, mode, redraw != 0);
     };
     services.ToggleViewModeOption = [](ProjektInfo* current) { ToggleViewModeOption(current, true); };
+    services.RefreshArrangerDisplayMode = &RefreshArrangerDisplayMode;
     services.UpdateProjectModeFlag = &UpdateStoryboardFlag;
     services.ZoomDrawModeWindow = [](ProjektInfo* project, bool in) {
         CTev4View* view = CTev4View::OfProject(project);
@@ -123,6 +124,7 @@ void RemoveDrawModeServices(ViewServices& services)
     services.IsStoryboardDrawMode = nullptr;
     services.SwitchViewMode = nullptr;
     services.ToggleViewModeOption = nullptr;
+    services.RefreshArrangerDisplayMode = nullptr;
     services.ZoomDrawModeWindow = nullptr;
     services.UpdateProjectModeFlag = nullptr;
     services.UpdateToolWindows = nullptr;

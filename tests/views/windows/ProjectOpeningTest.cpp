@@ -4,6 +4,7 @@
 #include "tests/support/DocumentFixture.h"
 
 #include "views/ViewModes.h"
+#include "views/windows/DrawModeSwitch.h"
 #include "views/windows/ProjectOpening.h"
 #include "views/windows/Tev4View.h"
 #include "views/windows/ViewWindowsInstall.h"
@@ -310,6 +311,26 @@ std::vector<std::string> g_told;
 
 // An opened movie's view sets the transport to its play cursor (not while
 // something plays), and the tempo display and window title follow it.
+// While a storyboard shows, opening a movie draws the movies open before it
+// again, as the display mode is the program's, not one movie's.
+TEST_F(ProjectOpening, OpeningAMovieWhileAStoryboardShowsRedrawsTheOpenMovies)
+{
+    const std::string path = SavedMovie("later.MVM");
+    ProjektInfo* before = CreateNewProjektDocument(nullptr, 4, nullptr);
+    ASSERT_NE(before, nullptr);
+    PumpPendingMessages();
+    ASSERT_TRUE(SwitchViewMode(before, 1, true));
+    static std::vector<ProjektInfo*> drawn;
+    drawn.clear();
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo* project) { drawn.push_back(project); };
+    ProjektInfo* opened = OpenProjectFromFile(path.c_str(), nullptr, false);
+    ASSERT_NE(opened, nullptr);
+    PumpPendingMessages();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), before), drawn.end());
+    GetViewServices().DrawMarkersInViews = nullptr;
+    SwitchViewMode(before, 0, true);
+}
+
 TEST_F(ProjectOpening, AnOpenedMovieTellsTheTransportTheTempoAndTheTitle)
 {
     const std::string path = SavedMovie("told.MVM");

@@ -44,6 +44,7 @@
 #include "audio/PlayUnits.h"
 #include "listeners/TransportServices.h"
 #include "listeners/TvRecorderServices.h"
+#include "listeners/VideoServices.h"
 #include "listeners/ViewServices.h"
 #include "mainframe/MainFrameAccess.h"
 #include "model/Markers.h"
@@ -59,6 +60,7 @@
 #include "platform/user/MessageQueue.h"
 #include "platform/user/Timer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -211,6 +213,59 @@ TEST_F(ProjectView, DrawModeDecidesTheShownWindow)
         << "the storyboard row takes the slot";
     SwitchViewMode(movie, 0, true);
     EXPECT_FALSE(IsStoryboardActive());
+}
+
+// While a storyboard shows, the refresh draws every movie with a view again,
+// without its picture; otherwise it repaints the current movie alone, with it.
+TEST_F(ProjectView, TheDisplayModeRefreshDrawsEveryMovieOnlyWhileAStoryboardShows)
+{
+    ProjektInfo* first = NewMovie();
+    ProjektInfo* second = NewMovie();
+    ASSERT_TRUE(first && second);
+    ProjektInfo* current = GetCurrentProject();
+    ASSERT_TRUE(current == first || current == second);
+    static std::vector<ProjektInfo*> drawn, pictured;
+    const auto markers = GetViewServices().DrawMarkersInViews;
+    const auto picture = GetVideoServices().DrawVideoAtPlayCursor;
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo* project) { drawn.push_back(project); };
+    GetVideoServices().DrawVideoAtPlayCursor = [](ProjektInfo* project) { pictured.push_back(project); };
+    const struct {
+        int32_t mode;
+        std::vector<ProjektInfo*> drawn, pictured;
+    } cases[] = {{0, {current}, {current}}, {1, {first, second}, {}}};
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.mode);
+        SwitchViewMode(current, step.mode, true);
+        drawn.clear();
+        pictured.clear();
+        RefreshArrangerDisplayMode();
+        std::sort(drawn.begin(), drawn.end());
+        drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+        std::vector<ProjektInfo*> want = step.drawn;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(drawn, want);
+        EXPECT_EQ(pictured, step.pictured);
+    }
+    SwitchViewMode(current, 0, true);
+    GetViewServices().DrawMarkersInViews = markers;
+    GetVideoServices().DrawVideoAtPlayCursor = picture;
+}
+
+// A new movie's view, set up while a storyboard shows, draws the movies open
+// before it again.
+TEST_F(ProjectView, ANewMovieWhileAStoryboardShowsRedrawsTheMoviesOpenBeforeIt)
+{
+    ProjektInfo* before = NewMovie();
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(SwitchViewMode(before, 1, true));
+    static std::vector<ProjektInfo*> drawn;
+    drawn.clear();
+    const auto markers = GetViewServices().DrawMarkersInViews;
+    GetViewServices().DrawMarkersInViews = [](ProjektInfo* project) { drawn.push_back(project); };
+    ASSERT_NE(NewMovie(), nullptr);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), before), drawn.end());
+    GetViewServices().DrawMarkersInViews = markers;
+    SwitchViewMode(before, 0, true);
 }
 
 // The slides light the part under a mouse that holds no button, and
