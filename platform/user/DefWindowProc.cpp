@@ -366,9 +366,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT: PaintFrame(hwnd); return 0;
-    case WM_NCACTIVATE:
-        MarkFrame(hwnd);
-        return TRUE;
+    case WM_NCACTIVATE: MarkFrame(hwnd); return TRUE;
     case WM_ERASEBKGND: {
         HBRUSH brush;
         {

@@ -153,7 +153,8 @@ TEST_F(CleaningDialogTest, AFaderWritesItsEffectAndTheRowFollows)
     Run(object, [&](ScriptedCleaning& d) {
         // Every fader of the pages runs over percent with the middle as its rest.
         for (auto [page, fader] : {std::pair<CCleaningPage*, int>{d.BrightnessPage(), kBrightnessFader},
-                                   {d.BrightnessPage(), kGammaFader}, {d.ColorsPage(), kBlueFader},
+                                   {d.BrightnessPage(), kGammaFader},
+                                   {d.ColorsPage(), kBlueFader},
                                    {d.SharpnessPage(), kThresholdFader}}) {
             ASSERT_NE(page->Fader(fader), nullptr) << fader;
             EXPECT_EQ(page->Fader(fader)->GetMinValue(), 0) << fader;
@@ -340,8 +341,8 @@ TEST_F(CleaningDialogTest, TheColourWheelSetsTheToneAndResetClearsTheColours)
         for (int32_t id : {RFX_GREEN, RFX_CLRCORR_LEVEL, FX_WHITE_BALANCE, FX_RED_EYE_FILTER})
             EXPECT_FALSE(SFXIsActive(object, id)) << id;
         EXPECT_EQ(object->ple_FXValues[FX_WHITE_BALANCE], 0);
-        for (int check : {kSaturationCheck, kRedCheck, kGreenCheck, kBlueCheck, kColorToneCheck, kWhiteBalanceCheck,
-                          kRedEyeCheck})
+        for (int check :
+             {kSaturationCheck, kRedCheck, kGreenCheck, kBlueCheck, kColorToneCheck, kWhiteBalanceCheck, kRedEyeCheck})
             EXPECT_FALSE(page->IsChecked(check)) << check;
         d.OnOK();
     });

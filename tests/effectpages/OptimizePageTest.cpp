@@ -316,8 +316,8 @@ TEST_F(OptimizePresetTest, TheAutomaticPresetsReplaceEachOther)
                 }
             HMMIO file = OpenFile(path.c_str(), MMIO_CREATE | MMIO_READWRITE, true);
             ASSERT_NE(file, nullptr) << path;
-            EXPECT_TRUE(SaveObjectEffectsToFile(builder->vip, builder->Track(0), object, path.c_str(), file, CK_SIFX,
-                                                0, nullptr))
+            EXPECT_TRUE(SaveObjectEffectsToFile(builder->vip, builder->Track(0), object, path.c_str(), file, CK_SIFX, 0,
+                                                nullptr))
                 << path;
             EXPECT_EQ(CloseFile(file), MMSYSERR_NOERROR);
             for (int32_t id : {FX_COLOR_RED_AUTO_EXPOSURE, FX_COLOR_GREEN_AUTO_COLOR, FX_COLOR_BLUE_AUTO_COLOR}) {

@@ -203,7 +203,9 @@ TEST(ProgramLinkActions, CommandsArePostedHelpContextsCountedAndTutorialsPlayAsV
     GetUsageCounterServices().CountUse = nullptr;
     GetProgramLinkActions()->RunLinkAction(LINK_PLAY_TUTORIAL, "good.mp4");
     EXPECT_FALSE(GetProgramLinkActions()->TutorialStarted()) << "no preview to play it";
-    GetMonitorServices().OpenVideoMonitorWindow = [](bool show) { return seen.push_back(show ? "shown" : "hidden"), 1; };
+    GetMonitorServices().OpenVideoMonitorWindow = [](bool show) {
+        return seen.push_back(show ? "shown" : "hidden"), 1;
+    };
     GetTransportServices().PlayPreviewVideo = [](const char* path) {
         seen.push_back(std::filesystem::path(path).filename().string());
         return std::string(path).ends_with("good.mp4");

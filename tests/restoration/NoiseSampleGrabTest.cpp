@@ -288,8 +288,7 @@ TEST_F(NoiseSampleGrabTest, AGrabFromARateAdaptedObjectRunsAtTheRateTheObjectPla
         const std::string wave = prints / "Default.WAV";
         const auto frames = tev::test::RunCommand({"soxi", "-V1", "-s", wave});
         EXPECT_EQ(frames.output, "4409\n") << frames.output;
-        const auto r =
-            tev::test::RunPythonScript("restoration/check_restoration.py", {"tone", wave, "48000", "1000"});
+        const auto r = tev::test::RunPythonScript("restoration/check_restoration.py", {"tone", wave, "48000", "1000"});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         panel->ReleaseTempNoiseSample();
         CloseProjekt(toneSource);
