@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -725,14 +726,26 @@ TEST_F(GraphicsTest, ThePicturesRectanglesAndPipetteClicksReachTheEffectPages)
     drag({150, 100}, {200, 120});
     EXPECT_EQ(page.rectangles.size(), 3u);
 
-    // The pipette: one click, one report, and no rectangle.
+    // The pipette: one click, one report, and no rectangle; the commercial
+    // search samples its black value at the click.
+    static std::vector<std::pair<HWND, POINT>> sampled;
+    sampled.clear();
+    GetTvRecorderServices().SampleBlackValue = [](HWND window, int px, int py) {
+        sampled.push_back({window, POINT{px, py}});
+        return true;
+    };
     picture->SetTrackerFlags(1);
     monitor->SetTrackerMode(true);
     EXPECT_EQ(picture->SetTrackerFlags(0), 0) << "the pipette switched the rectangles off";
     drag({50, 60}, {50, 60});
+    GetTvRecorderServices().SampleBlackValue = nullptr;
     ASSERT_EQ(page.clicks.size(), 1u);
     EXPECT_EQ(page.clicks[0].x, 50);
     EXPECT_EQ(page.clicks[0].y, 60);
+    ASSERT_EQ(sampled.size(), 1u);
+    EXPECT_EQ(sampled[0].first, picture->GetSafeHwnd());
+    EXPECT_EQ(sampled[0].second.x, 50);
+    EXPECT_EQ(sampled[0].second.y, 60);
     EXPECT_EQ(page.rectangles.size(), 3u);
     monitor->SetTrackerMode(false);
     drag({70, 80}, {70, 80});
