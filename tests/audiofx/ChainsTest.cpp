@@ -110,6 +110,32 @@ TEST_F(ChainsTest, SortingAndInterchanging)
     EXPECT_EQ(chain->InterchangeTwoEffects(volume, volume), -2); // the last one
 }
 
+// The clean-up drops the effects nobody set up: off, reset and unchanged
+// since. One set after its reset stays, also at the next clean-up.
+TEST_F(ChainsTest, RemovingInactiveEffectsDropsOnlyThoseNobodySetUp)
+{
+    EffectPtr made(ChainOf({24, 46}));
+    auto* chain = static_cast<CAudioEffChain*>(made.get());
+    for (int i = 0; i < 2; ++i) {
+        chain->GetEffectAt(i)->SwitchOn(false);
+        chain->GetEffectAt(i)->Reset();
+    }
+    chain->GetEffectAt(1)->SetBypass(false); // a setting made after the reset
+    EXPECT_EQ(chain->RemoveInactiveEffects(), 1);
+    EXPECT_EQ(TypesOf(chain), (std::vector<int32_t>{46}));
+    EXPECT_EQ(chain->RemoveInactiveEffects(), 1);
+}
+
+// Only effects of the chain change places; one from elsewhere is refused.
+TEST_F(ChainsTest, InterchangingWithAnEffectOutsideTheChainChangesNothing)
+{
+    EffectPtr made(ChainOf({24, 46, 191}));
+    auto* chain = static_cast<CAudioEffChain*>(made.get());
+    EffectPtr outside(NewVolume(0.5f));
+    EXPECT_EQ(chain->InterchangeTwoEffects(chain->GetEffectAt(0), outside.get()), -2);
+    EXPECT_EQ(TypesOf(chain), (std::vector<int32_t>{24, 46, 191}));
+}
+
 TEST_F(ChainsTest, RemovingAndReplacingAnEffectInTheMiddleTouchesOnlyThatOne)
 {
     EffectPtr made(ChainOf({24, 46, 191}));

@@ -78,6 +78,23 @@ TEST(RealFft, MatchesTheDoublePrecisionTransformAtEveryLength)
     }
 }
 
+// The library-free transform gives the reference's complex bins, phases
+// too, the middle bin n/4 (its own mirror) included.
+TEST(RealFft, TheFastTransformGivesEveryComplexBin)
+{
+    for (const int32_t n : {4, 8, 16, 1024}) {
+        const std::vector<float> x = RandomSignal(n, static_cast<unsigned>(n));
+        const std::vector<std::complex<double>> reference = ReferenceSpectrum(x, n);
+        const double tolerance = 1e-5 * LargestBin(reference);
+        std::vector<float> fast = x;
+        ASSERT_TRUE(FastRealFft(fast, n));
+        for (int32_t k = 0; k <= n / 2; ++k) {
+            const std::complex<double> bin(fast[2 * k], fast[2 * k + 1]);
+            EXPECT_LE(std::abs(bin - reference[static_cast<size_t>(k)]), tolerance) << "n = " << n << ", bin " << k;
+        }
+    }
+}
+
 // Threads that meet a length no call has used yet set up its plans and
 // twiddles together; each still gets the transform a lone call gives.
 TEST(RealFft, ThreadsMeetingANewLengthGetTheLoneCallsResult)

@@ -158,6 +158,11 @@ TEST(TimeStretchKernels, ClipsSegmentsToTheRectangle)
         {-5, 20, 15, 30, 0, {-5, 20}, {15, 30}}, // both below
         {8, 5, 2, 5, 1, {8, 5}, {2, 5}},         // both inside: backwards is fine
         {15, 5, 5, 5, 0, {15, 5}, {5, 5}},       // backwards with one end outside
+        // One end inside, leaving through the bottom or the top edge before
+        // the side: the end is pulled back along the segment onto that edge.
+        {5, 5, 7, 20, 1, {5, 5}, {5, 10}},
+        {5, 5, 7, -10, 1, {5, 5}, {5, 0}},
+        {3, -10, 5, 5, 1, {4, 0}, {5, 5}},
     };
     for (const Case& c : cases) {
         ClipPoint p1{}, p2{};

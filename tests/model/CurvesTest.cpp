@@ -44,6 +44,20 @@ protected:
     std::unique_ptr<ArrangementBuilder> builder;
 };
 
+// An object's curve is made for an effect of the table only: the ids beside
+// its ends get none, and the object keeps no curve for them.
+TEST_F(CurvesTest, CurvesAreMadeOnlyForEffectsOfTheTable)
+{
+    PlayListEntry* o = Object();
+    for (const int32_t id : {-1, OBJECT_EFFECT_COUNT})
+        EXPECT_EQ(GetRubberCurve(o, id, true), nullptr) << id;
+    EXPECT_EQ(o->ple_RubberCount, 0);
+    for (const int32_t id : {0, OBJECT_EFFECT_COUNT - 1})
+        EXPECT_NE(GetRubberCurve(o, id, true), nullptr) << id;
+    EXPECT_EQ(o->ple_RubberCount, 2);
+    EXPECT_EQ(GetRubberCurve(nullptr, RFX_VOLUME, true), nullptr);
+}
+
 TEST_F(CurvesTest, LinearValuesHoldBeyondTheEnds)
 {
     PlayListEntry* o = Object();

@@ -36,6 +36,22 @@ std::vector<std::string> Names(ProjektInfo* p)
     return names;
 }
 
+// The next marker of a type passes over markers of other types; there is
+// none after the last one of it.
+TEST_F(MarkersTest, TheNextMarkerOfATypeSkipsTheOthers)
+{
+    ArrangementBuilder b(1);
+    MarkerPlacement at[] = {At(100, "a"), At(200, "b"), At(300, "c"), At(400, "d")};
+    const int32_t types[] = {MARKER_SCENE, MARKER_GENERAL, MARKER_SCENE, MARKER_GENERAL};
+    MarkerListEntry* made[4] = {};
+    for (int i = 0; i < 4; ++i)
+        made[i] = NewCursorEntry(b.vip, types[i], &at[i], nullptr);
+    EXPECT_EQ(FindNextCursorEntryOfType(made[0], MARKER_SCENE), made[2]);
+    EXPECT_EQ(FindNextCursorEntryOfType(made[0], MARKER_GENERAL), made[1]);
+    EXPECT_EQ(FindNextCursorEntryOfType(made[2], MARKER_SCENE), nullptr);
+    EXPECT_EQ(FindNextCursorEntryOfType(nullptr, MARKER_SCENE), nullptr);
+}
+
 TEST_F(MarkersTest, NewMarkersAreSortedAndNamed)
 {
     ArrangementBuilder b(1);

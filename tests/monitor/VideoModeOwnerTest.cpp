@@ -291,6 +291,51 @@ TEST_F(VideoModeOwnerTest, FallbackForAModeThatDoesNotRunChangesNothing)
     EXPECT_EQ(GetActiveVideoModeWindow(), window);
 }
 
+// An object that answers the hardware mixer interface or not.
+struct MixerProbe final : IUnknown {
+    explicit MixerProbe(bool mixer) : offersMixer(mixer) {}
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        *out = offersMixer && iid == IID_IZqHardwareMixer ? this : nullptr;
+        if (!*out)
+            return E_NOINTERFACE;
+        ++references;
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    bool offersMixer;
+    ULONG references = 1;
+};
+
+TEST(VideoModeInterface, OnlyAHardwareMixerHasItAndTheAnswerKeepsNoReference)
+{
+    for (const bool mixer : {false, true}) {
+        MixerProbe probe(mixer);
+        EXPECT_EQ(HasVideoModeInterface(&probe), mixer);
+        EXPECT_EQ(probe.references, 1u);
+    }
+}
+
+// The running mode's settings name its mode and use; a caller that changes
+// them in passing (the recorder's deinterlace list) stores nothing.
+TEST_F(VideoModeOwnerTest, TheActiveModesSettingsNameItAndStoreNothingWhenTheyGo)
+{
+    TestOwner owner(window);
+    owner.Activate(0);
+    ASSERT_EQ(owner.SetVideoModeWithFallback(VIDEO_MODE_VFW, nullptr, false), S_OK);
+    const VideoOptiModeMap stored = VideoOptiModeValues();
+    {
+        CZqVideoModeSettings settings;
+        ASSERT_EQ(GetActiveVideoModeSettings(&settings), S_OK);
+        EXPECT_EQ(settings.GetModeId(), VIDEO_MODE_VFW);
+        EXPECT_EQ(settings.GetUsage(), VIDEO_USAGE_PLAYBACK);
+        settings.SetDeinterlaceFlags(settings.GetDeinterlaceFlags() + 4);
+    }
+    EXPECT_EQ(VideoOptiModeValues(), stored);
+    owner.Deactivate(OWNER_FORCE);
+}
+
 // The settings' OK switches to a changed mode through the fallback chain and
 // records it under "ViewMode"; when no mode of the chain runs, the record
 // says "FAIL_" and the user is told. An unchanged mode is left alone.

@@ -122,4 +122,37 @@ TEST(ImageOpsTest, FillingAroundARectangleLeavesItAndWhatLiesOutsideTheArea)
     }
 }
 
+
+// An alpha plane shown as grey and read back: the grey's green, or the mean
+// of its three channels; planes of another depth are left alone.
+TEST(ImageOpsTest, AlphaBecomesGreyAndGreyBecomesAlpha)
+{
+    constexpr int kW = 3, kH = 2;
+    BITMAPINFOHEADER* alpha = AllocDib(kW, kH, 8);
+    BITMAPINFOHEADER* grey = AllocDib(kW, kH, 24);
+    BITMAPINFOHEADER* other = AllocDib(kW, kH, 32);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            DibRowAddress(alpha, DibBits(alpha), y)[x] = static_cast<BYTE>(40 * y + 10 * x + 5);
+    FillDibBytes(other, DibBits(other), 9, nullptr);
+    AlphaToGray24(alpha, DibBits(alpha), grey, DibBits(grey));
+    AlphaToGray24(alpha, DibBits(alpha), other, DibBits(other));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const BYTE* g = DibRowAddress(grey, DibBits(grey), y) + 3 * x;
+            const BYTE a = DibRowAddress(alpha, DibBits(alpha), y)[x];
+            EXPECT_TRUE(g[0] == a && g[1] == a && g[2] == a) << x << "," << y;
+            EXPECT_EQ(DibRowAddress(other, DibBits(other), y)[4 * x], 9);
+        }
+    BYTE* pixel = DibRowAddress(grey, DibBits(grey), 1) + 3;
+    pixel[0] = 30, pixel[1] = 60, pixel[2] = 120;
+    for (const bool average : {false, true}) {
+        Gray24ToAlpha(grey, DibBits(grey), alpha, DibBits(alpha), average);
+        EXPECT_EQ(DibRowAddress(alpha, DibBits(alpha), 1)[1], average ? 70 : 60);
+        EXPECT_EQ(DibRowAddress(alpha, DibBits(alpha), 0)[2], 25);
+    }
+    FreeDib(alpha);
+    FreeDib(grey);
+    FreeDib(other);
+}
 } // namespace

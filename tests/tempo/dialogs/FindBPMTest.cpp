@@ -5,6 +5,7 @@
 // clamped, OK puts the object on the loop grid and gives the sample the
 // tempo, and Cancel leaves the sound's tempo as it was.
 #include "tempo/dialogs/FindBPM.h"
+#include "tempo/dialogs/FinderOnsets.h"
 
 #include "tempo/dialogs/TempoArrangement.h"
 #include "tempo/dialogs/TempoDialogState.h"
@@ -148,6 +149,30 @@ TEST_F(LoopFinder, TapsEvery500MsGive120BpmAndMarkersOnTheClicks)
     EXPECT_EQ(end - start, 4 * kBeat);
     EXPECT_EQ(inside, RGB(63, 63, 63));
     EXPECT_EQ(outside, RGB(192, 192, 192));
+}
+
+// A marker snaps back to the onset before it only when that lies less than
+// 1/40 s (1102 frames) before it. The onset search steps back in blocks of
+// 50 frames, so an onset lies 50k + 1 frames before the marker: 1101 frames
+// is the farthest that snaps, 1151 the nearest that stays.
+TEST_F(LoopFinder, AMarkerSnapsToAnOnsetLessThanAFortiethOfASecondBeforeIt)
+{
+    WaveProject wave(SoxClicks(dir, 20, 1));
+    PlayListEntry* o = Place(wave, 0);
+    for (const int32_t distance : {kRate / 40 - 1, kRate / 40 + 49}) {
+        int32_t marker = 5 * kBeat + kRate / 50, onset = -1;
+        for (; marker < 5 * kBeat + kRate / 25; ++marker)
+            if (onset = FindPrevOnset(&wave.project, o->ple_SI, marker); onset >= 0 && marker - onset == distance)
+                break;
+        ASSERT_EQ(marker - onset, distance);
+        int32_t start = 0;
+        Run([&](CFindBPM& finder) {
+            TapAlong(finder, marker - kBeat); // the second tap marks the start
+            start = finder.StartPosition();
+            Click(finder, IDC_LOOPF_CANCEL);
+        });
+        EXPECT_EQ(start, distance < kRate / 40 ? onset : marker) << distance;
+    }
 }
 
 // The sizing cursor shows on the loop's edges over the wave display's

@@ -494,6 +494,23 @@ TEST_F(FreehandTest, ThePaintedCurveBreaksAtErasedColumnsAndTheGridUsesItsColour
         WriteScreenPng((std::string(folder) + "/freehand-editor.png").c_str(), {kX, kY, kX + kWidth, kY + kHeight});
 }
 
+// The value labels go into whichever side band is there, the left one or
+// the right one alone.
+TEST_F(FreehandTest, TheValueLabelsShowInASingleSideBand)
+{
+    constexpr COLORREF kLabel = RGB(250, 200, 0);
+    for (const int side : {YJ_Freehand::kLeft, YJ_Freehand::kRight}) {
+        editor.bands[YJ_Freehand::kLeft].size = side == YJ_Freehand::kLeft ? 30 : 0;
+        editor.bands[YJ_Freehand::kRight].size = side == YJ_Freehand::kRight ? 30 : 0;
+        ASSERT_TRUE(editor.Refresh(false));
+        editor.labelColour[1] = editor.originLabelColour[1] = kLabel;
+        PaintGridOnly(true);
+        const RECT& band = editor.bands[side].rect;
+        EXPECT_GT(CountColor({kX + band.left, kY + band.top, kX + band.right, kY + band.bottom}, kLabel), 10)
+            << "side band " << side;
+    }
+}
+
 // Clicks button i of the open chooser (its corner was written back).
 void ClickTool(const FreehandToolOptions& o, int i)
 {
