@@ -338,8 +338,9 @@ void CExplorerConfigEasy::CreateFolderHere()
         return;
     }
     const std::string folder = FileCommandsDiskFolder(active->GetCurrentPath().GetString());
-    if (!folder.empty() && !CreateNewFolder(folder).empty())
-        RefreshFileLists();
+    // The new folder reads again every list that shows where it was made.
+    if (!folder.empty())
+        (void)CreateNewFolder(folder);
 }
 
 void CExplorerConfigEasy::GoToEntryFolder(CZQExplorerZqtlcFileList* list)
