@@ -147,11 +147,14 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33286:
     case 33288: return active ? EnabledWhen(active->GetViewMode() != TreeMode) : 0;
     case 33293:
-    case 33621:
-    case 33623: return entry ? EnabledWhen(IsFileOrFolder(entry) && !IsCurrentLocationProtected()) : 0;
+    case 33621: return entry ? EnabledWhen(IsFileOrFolder(entry) && !IsCurrentLocationProtected()) : 0;
+    // Only an entry a scan found has facts to show.
+    case 33623:
+        return entry ? EnabledWhen(dynamic_cast<IFileResultBase*>(entry->ScannerItem()) && !IsCurrentLocationProtected())
+                     : 0;
     case 33622: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
     case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP) && !IsCurrentLocationProtected()) : 0;
-    case 33421: return EnabledWhen(active && !FileCommandsDiskFolder(active->GetCurrentPath().GetString()).empty());
+    case 33421: return EnabledWhen(true);
     case 34283:
     case 36819: return EnabledWhen(false);
     case 33415: return EnabledWhen(active && PathKindOf(active->GetCurrentPath()) != NoPathKind);
@@ -335,6 +338,7 @@ void CExplorerConfigEasy::CreateFolderHere()
         return;
     }
     const std::string folder = FileCommandsDiskFolder(active->GetCurrentPath().GetString());
+    // The new folder reads again every list that shows where it was made.
     if (!folder.empty())
         (void)CreateNewFolder(folder);
 }

@@ -418,8 +418,7 @@ std::string CreateNewFolder(const std::string& parent)
     }
     if (made.empty())
         ShowMessageId(IDS_NO_MORE_FOLDERS, MB_ICONERROR);
-    else
-        RefreshFolderInExplorer(folder);
+    RefreshFolderInExplorer(folder);
     // A low click tells the folder was made, or that none could be.
     (void)Beep(100, 50);
     return made;

@@ -3613,6 +3613,15 @@ TEST_F(ExplorerPane, FilesAnOpenArrangementUsesCarryARedMarkByTheLook)
     EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
     object->ple_PI = nullptr;
     DeleteProjekt(source);
+    // An object whose sound plays from the file uses it too.
+    FileSampleExtension sound{};
+    std::snprintf(sound.fsi_Name, sizeof sound.fsi_Name, "%sA.avi", folder.c_str());
+    FileSampleExtension* own = std::exchange(object->ple_SI->si_Extension, &sound);
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{EXPLORER_MARK_USED, 0}));
+    object->ple_SI->si_Extension = own;
+    GetExplorerServices().RefreshExplorerUsedFiles();
+    EXPECT_EQ(marks(), (std::vector<int>{0, 0}));
     decoration->ple_PI = nullptr;
     DeleteProjekt(border);
 }
@@ -3892,6 +3901,31 @@ TEST_F(ExplorerPane, AProtectedLocationOffersNoCopyPasteDeleteOrPropertiesButARe
     for (UINT command : {33293u, 33408u, 33621u, 33623u})
         EXPECT_FALSE(enabled(command)) << command;
     EXPECT_TRUE(enabled(33622));
+}
+
+TEST_F(ExplorerPane, PropertiesNeedAnEntryAScanFoundAndANewFolderIsOfferedOutsideTheAlbum)
+{
+    ASSERT_TRUE(MakePane());
+    CExplorerConfigEasyKRVT& config = pane->GetConfig();
+    CZQExplorerZqtlcFileList& list = *pane->GetFileList();
+    pane->BrowseTo(folder);
+    list.SetViewMode(DetailsMode);
+    list.GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_TRUE(list.GetFocusItem());
+    EXPECT_EQ(config.GetMenuItemState(33623), 3) << "a file the list's scan found";
+    // The folder tree's top stands for the machine: no scan found it.
+    CZQExplorerZqtlcFileList* tree = config.GetFileList("IDC_ZQTLC1");
+    ASSERT_TRUE(tree);
+    dynamic_cast<CZQ_UniButton*>(config.GetMainWindow()->GetControlWindow("IDC_BTN_EXPDIRECTORIES"))->Click();
+    ASSERT_TRUE(CZQExplorerZqtlcFileList::GetItemFileEntry(tree->GetItemAt(0)));
+    (void)config.SetActiveFileList(tree);
+    (void)tree->SelectItem(tree->GetItemAt(0), true, false);
+    tree->GetView()->GetControl()->SendMessage(WM_KEYDOWN, VK_HOME, 1); // the key makes it the focused one
+    EXPECT_EQ(config.GetMenuItemState(33623), 1);
+    (void)config.SetActiveFileList(&list);
+    // A new folder is offered in every location the album does not hold.
+    list.SetCurrentPath("db::Events\n");
+    EXPECT_EQ(config.GetMenuItemState(33421), 3);
 }
 
 TEST_F(ExplorerPane, ANewFolderTakesTheFirstFreeNumberAndStopsAfterNinetyNine)
