@@ -122,7 +122,6 @@ TEST(ImageOpsTest, FillingAroundARectangleLeavesItAndWhatLiesOutsideTheArea)
     }
 }
 
-
 // An alpha plane shown as grey and read back: the grey's green, or the mean
 // of its three channels; planes of another depth are left alone.
 TEST(ImageOpsTest, AlphaBecomesGreyAndGreyBecomesAlpha)

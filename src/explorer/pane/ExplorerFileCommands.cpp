@@ -150,8 +150,9 @@ int CExplorerConfigEasy::GetMenuItemState(UINT command)
     case 33621: return entry ? EnabledWhen(IsFileOrFolder(entry) && !IsCurrentLocationProtected()) : 0;
     // Only an entry a scan found has facts to show.
     case 33623:
-        return entry ? EnabledWhen(dynamic_cast<IFileResultBase*>(entry->ScannerItem()) && !IsCurrentLocationProtected())
-                     : 0;
+        return entry
+                   ? EnabledWhen(dynamic_cast<IFileResultBase*>(entry->ScannerItem()) && !IsCurrentLocationProtected())
+                   : 0;
     case 33622: return entry ? EnabledWhen(IsFileOrFolder(entry)) : 0;
     case 33408: return active ? EnabledWhen(IsClipboardFormatAvailable(CF_HDROP) && !IsCurrentLocationProtected()) : 0;
     case 33421: return EnabledWhen(true);

@@ -66,7 +66,8 @@ bool IsFileUsedInOpenProjects(const char* path)
                     continue;
                 // The object's media, its own name, or the file its sound plays from.
                 const char* sampleFile = o->ple_SI && o->ple_SI->si_Extension ? o->ple_SI->si_Extension->fsi_Name : "";
-                for (const std::string& used : {GetObjectSourcePath(o), std::string(o->ple_Name), std::string(sampleFile)})
+                for (const std::string& used :
+                     {GetObjectSourcePath(o), std::string(o->ple_Name), std::string(sampleFile)})
                     if (strcasecmp(ListEventsForwardSlashes(used).c_str(), wanted.c_str()) == 0)
                         return true;
             }
