@@ -22,6 +22,7 @@
 #include "tvcapture/SnapShotController.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <strings.h>
 
@@ -52,6 +53,13 @@ HRESULT ForEachDevice(REFGUID category, Visit visit)
 // A DV camcorder on IEEE 1394: the device's path names DV.
 bool IsDvCamcorder(DWORD kind) { return (kind & 0xF00) == 0x200; }
 
+bool IsScreenCaptureSource(IMoniker* moniker)
+{
+    std::string name = GetMonikerFriendlyName(moniker);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return name.find("ORVEX SCREEN CAPTURE") != std::string::npos;
+}
+
 // {FBF6F530-07B9-11D2-A71E-0000F8004788}, the third category of sound inputs.
 constexpr GUID kThirdAudioCategory = {0xFBF6F530, 0x07B9, 0x11D2, {0xA7, 0x1E, 0x00, 0x00, 0xF8, 0x00, 0x47, 0x88}};
 
@@ -62,7 +70,7 @@ constexpr GUID kThirdAudioCategory = {0xFBF6F530, 0x07B9, 0x11D2, {0xA7, 0x1E, 0
 bool IsOfCategory(IMoniker* moniker, REFGUID category)
 {
     const bool screen = strcasecmp(GetMonikerDisplayName(moniker).c_str(), kScreenSourceDisplayName) == 0 ||
-                        IsScreenCaptureName(moniker);
+                        IsScreenCaptureSource(moniker);
     return category == CLSID_LegacyAmFilterCategory ? screen : !screen;
 }
 
@@ -127,7 +135,7 @@ HRESULT FillVideoDeviceCombo(HWND combo, bool countUsage, REFGUID category, CDir
     const std::string openName = controller ? controller->GetDeviceName() + controller->GetDeviceDisplayName()
                                             : std::string();
     return ForEachDevice(category, [&](IMoniker* moniker) {
-        const bool screen = IsScreenCaptureName(moniker);
+        const bool screen = IsScreenCaptureSource(moniker);
         if (category != KSCATEGORY_BDA_NETWORK_TUNER && !IsOfCategory(moniker, category))
             return false;
         const std::string friendly = GetMonikerFriendlyName(moniker);

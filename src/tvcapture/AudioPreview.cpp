@@ -153,7 +153,7 @@ void CDirectShowController::FindAudioDevicePins()
             continue;
         if (IsAudioCaptureCategory(category))
             KeepAudioPin(m_audioCapturePin, pin);
-        else if (category == PIN_CATEGORY_PREVIEW || category == PIN_CATEGORY_VIDEOPORT)
+        else if (category == PIN_CATEGORY_PREVIEW)
             KeepAudioPin(m_audioPreviewPin, pin);
     }
 }

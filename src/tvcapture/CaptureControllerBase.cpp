@@ -8,7 +8,6 @@
 #include "platform/user/MessageQueue.h"
 #include "tvcapture/DShowHelpers.h"
 #include "tvcapture/ScreenSaverInhibitor.h"
-#include "video/VideoModeInterfaces.h"
 
 #include <algorithm>
 #include <cstring>
@@ -333,14 +332,6 @@ HRESULT CCaptureControllerBase::StopGraph() { return ChangeState(false); }
 HRESULT CCaptureControllerBase::UpdateVideoPosition()
 {
     const auto lock = LockServingSentMessages();
-    if (IZqVideoMode* mode = AttachedVideoMode()) {
-        VideoModeDescription placement{};
-        placement.mask = VMD_WINDOW_RECT | VMD_WINDOW;
-        placement.windowRect = m_previewRect;
-        placement.window = m_notifyWindow;
-        mode->SetDescription(&placement);
-        mode->Release();
-    }
     return E_FAIL;
 }
 

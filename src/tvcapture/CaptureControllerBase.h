@@ -60,8 +60,6 @@ constexpr UINT kPropertyFrameX = 10, kPropertyFrameY = 10;
 // The window message the graph's events are posted as.
 constexpr UINT WM_CAPTURE_GRAPH_EVENT = 1601;
 
-class IZqVideoMode;
-
 class CCaptureControllerBase {
 public:
     CCaptureControllerBase();
@@ -71,8 +69,6 @@ public:
 
     virtual HRESULT RunGraph();
     virtual HRESULT StopGraph();
-    // The attached preview into the preview rectangle of the window the
-    // graph's events go to; E_FAIL whatever happened.
     virtual HRESULT UpdateVideoPosition();
     // The device filter's property pages in a frame at kPropertyFrameX, kPropertyFrameY of the parent.
     virtual HRESULT ShowDeviceProperties(HWND parent);
@@ -116,9 +112,6 @@ protected:
     // window it places does not wait for ever on a window thread that waits
     // for the lock.
     std::unique_lock<std::recursive_mutex> LockServingSentMessages();
-    // The video-mode object of the preview a derived controller attached,
-    // with a reference; null without one.
-    virtual IZqVideoMode* AttachedVideoMode() { return nullptr; }
 
     IBaseFilter* m_deviceFilter = nullptr;
     IMoniker* m_deviceMoniker = nullptr;

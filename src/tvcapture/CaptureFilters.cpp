@@ -190,13 +190,10 @@ HRESULT CSubFileFeed::QueryInterface(REFIID iid, void** object)
 
 HRESULT CSubFileFeed::SampleCallback(IMediaSample* sample)
 {
-    if (!sample)
-        return E_POINTER;
     BYTE* data = nullptr;
-    const LONG length = sample->GetActualDataLength();
-    if (FAILED(sample->GetPointer(&data)) || !data || length < 0)
-        return E_FAIL;
-    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), length);
+    if (!sample || FAILED(sample->GetPointer(&data)))
+        return E_POINTER;
+    return m_writer.ProcessSamples(reinterpret_cast<int16_t*>(data), sample->GetActualDataLength());
 }
 
 bool CSubFileFeed::Attach(IBaseFilter* statistics)

@@ -84,7 +84,7 @@ bool IsUsableCapability(const VideoFormatRecord& record)
            caps.OutputGranularityX && caps.OutputGranularityY;
 }
 
-void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
+void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
 {
     auto* bytes = reinterpret_cast<BYTE*>(&record->info);
     if (type.pbFormat && (type.formattype == kFormatsVideoInfo || type.formattype == kFormatsMpegVideo) &&
@@ -107,12 +107,6 @@ void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record)
     kept.formatSlot = 0;
 }
 
-void CopyFormatBlock(CaptureCapability* entry, const AM_MEDIA_TYPE& type)
-{
-    if (type.pbFormat && type.cbFormat)
-        entry->formatBlock.assign(type.pbFormat, type.pbFormat + type.cbFormat);
-}
-
 void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offersDv, VideoFormatRecord* current,
                              CaptureFormatTable* table)
 {
@@ -120,11 +114,12 @@ void BuildPinCapabilityTable(const std::vector<PinCapability>& caps, bool offers
     table->reserve(caps.size() * (offersDv ? 2 : 1));
     for (size_t i = 0; i < caps.size(); ++i) {
         const PinCapability& cap = caps[i];
-        StoreCurrentFormat(cap.type, current);
+        StoreVideoFormat(cap.type, current);
         CaptureCapability entry;
         entry.record = *current;
         entry.record.caps = cap.caps;
-        CopyFormatBlock(&entry, cap.type);
+        if (cap.type.pbFormat && cap.type.cbFormat)
+            entry.formatBlock.assign(cap.type.pbFormat, cap.type.pbFormat + cap.type.cbFormat);
         if (!offersDv) {
             table->push_back(std::move(entry));
             continue;

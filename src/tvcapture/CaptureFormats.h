@@ -67,10 +67,7 @@ bool IsUsableCapability(const VideoFormatRecord& record);
 
 // Puts a VIDEOINFOHEADER, VIDEOINFOHEADER2 or MPEG format block of `type`
 // into the record's first 112 bytes and the type into its media-type part.
-void StoreCurrentFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record);
-
-// The entry's own copy of the type's format block (none for a type without one).
-void CopyFormatBlock(CaptureCapability* entry, const AM_MEDIA_TYPE& type);
+void StoreVideoFormat(const AM_MEDIA_TYPE& type, VideoFormatRecord* record);
 
 // The table of a pin's capabilities; a pin offering DV gives two entries
 // (full and quarter sizes) per capability. `current` is the controller's

@@ -57,7 +57,7 @@ bool StorePinFormat(IPin* pin, VideoFormatRecord* record)
     AM_MEDIA_TYPE* type = CurrentPinFormat(pin);
     if (!type)
         return false;
-    StoreCurrentFormat(*type, record);
+    StoreVideoFormat(*type, record);
     DeleteMediaType(type);
     return true;
 }
@@ -231,17 +231,12 @@ bool CDirectShowController::IsGraphRunning()
     return running;
 }
 
-namespace {
-bool NamesScreenCapture(std::string name)
+bool CDirectShowController::IsScreenCaptureDevice() const
 {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return name.find(kScreenCaptureNameUpper) != std::string::npos;
+    std::string upper = m_deviceName;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return upper.find(kScreenCaptureNameUpper) != std::string::npos;
 }
-} // namespace
-
-bool IsScreenCaptureName(IMoniker* moniker) { return moniker && NamesScreenCapture(GetMonikerFriendlyName(moniker)); }
-
-bool CDirectShowController::IsScreenCaptureDevice() const { return NamesScreenCapture(m_deviceName); }
 
 int CDirectShowController::IsPreviewRunning() { return m_previewRenderer && IsGraphRunning() ? 1 : 0; }
 
@@ -274,7 +269,7 @@ VideoFormatRecord* CDirectShowController::GetVideoFormat(VideoFormatRecord* form
         AM_MEDIA_TYPE type{};
         if (GetVideoModeRendererInputPin(m_previewRenderer, &input, FALSE) == S_OK && input &&
             SUCCEEDED(input->ConnectionMediaType(&type))) {
-            StoreCurrentFormat(type, format);
+            StoreVideoFormat(type, format);
             FreeMediaType(type);
         }
         SafeRelease(input);
@@ -393,7 +388,7 @@ int CDirectShowController::ProbeCaptureFormat(uint32_t numerator, uint32_t denom
     return ::ProbeCaptureFormat(pin, numerator, denominator, width, height, out);
 }
 
-int CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
+void CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
 {
     struct Size {
         int32_t width, height;
@@ -414,18 +409,20 @@ int CDirectShowController::BuildScreenCaps(CaptureFormatTable* table)
                 table->push_back(std::move(entry));
             }
         }
-    return 1;
 }
 
-int CDirectShowController::BuildProbedCaps(CaptureFormatTable* table)
+int CDirectShowController::ReadPinCaps(IPin* pin, CaptureFormatTable* table)
 {
-    CapturePinFormats probed(*this);
-    BuildProbedTable(probed, table);
-    return 1;
-}
-
-int CDirectShowController::ReadStreamCaps(IPin* pin, CaptureFormatTable* table)
-{
+    table->clear();
+    if (IsScreenCaptureDevice()) {
+        BuildScreenCaps(table);
+        return 1;
+    }
+    if (IsVfwDevice()) {
+        CapturePinFormats probed(*this);
+        BuildProbedTable(probed, table);
+        return 1;
+    }
     IAMStreamConfig* config = StreamConfigOf(pin);
     if (!config)
         return 1;
@@ -451,21 +448,9 @@ int CDirectShowController::ReadStreamCaps(IPin* pin, CaptureFormatTable* table)
     return 1;
 }
 
-int CDirectShowController::ReadCapturePinCaps()
-{
-    ReleaseCaptureCaps();
-    return IsScreenCaptureDevice() ? BuildScreenCaptureCaps()
-           : IsVfwDevice()         ? BuildProbedCaptureCaps()
-                                   : ReadStreamCaps(m_capturePin, &m_tables.capture);
-}
+int CDirectShowController::ReadCapturePinCaps() { return ReadPinCaps(m_capturePin, &m_tables.capture); }
 
-int CDirectShowController::ReadPreviewPinCaps()
-{
-    ReleasePreviewCaps();
-    return IsScreenCaptureDevice() ? BuildScreenPreviewCaps()
-           : IsVfwDevice()         ? BuildProbedPreviewCaps()
-                                   : ReadStreamCaps(m_previewPin, &m_tables.preview);
-}
+int CDirectShowController::ReadPreviewPinCaps() { return ReadPinCaps(m_previewPin, &m_tables.preview); }
 
 void CDirectShowController::ReadTablesWhenMissing()
 {
@@ -834,12 +819,6 @@ HRESULT CDirectShowController::DisconnectGraph()
 
 HRESULT CDirectShowController::RemoveFilterStuff()
 {
-    // The picture leaves the window it was shown in.
-    if (IVideoWindow* video = PreviewVideoWindow()) {
-        video->put_Owner(nullptr);
-        video->put_Visible(OAFALSE);
-        video->Release();
-    }
     if (m_previewRenderer && m_graph)
         RemoveVideoModeRenderer(m_graph, m_previewRenderer);
     SafeRelease(m_previewRenderer);

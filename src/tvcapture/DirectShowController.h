@@ -49,11 +49,6 @@ constexpr int kCapsDialogWord = 6;
 // sample rate or a frame time.
 int64_t StartFramesToInsert(const uint32_t audio[6], const uint32_t video[6], uint32_t audioFrequency,
                             int64_t frameTime);
-// The samples per second of a sound connection: a wave format block over 17
-// bytes; 0 for any other.
-uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type);
-// The screen-capture source: its friendly name, upper-cased, holds "ORVEX SCREEN CAPTURE".
-bool IsScreenCaptureName(IMoniker* moniker);
 
 class CDirectShowController : public IZQCaptureController,
                               public CCaptureControllerBase,
@@ -86,8 +81,6 @@ public:
     HRESULT SetupPreview(uint32_t flags, uint32_t reserved) override;
     HRESULT StopPreview() override;
     HRESULT SetupRecord(IZQRecordItem* item, uint32_t reserved1, uint32_t reserved2) override;
-    // A ZQV recording's writer first keeps the frame rate it really wrote.
-    HRESULT StopGraph() override;
     // The pages of the device's crossbar, and of the crossbar upstream of it.
     HRESULT ShowVideoSourceDialog(HWND parent) override;
     HRESULT ShowCrossbarDialog(HWND parent) override;
@@ -274,9 +267,6 @@ public:
     HRESULT SetupSnapshotFilters(IPin* pin, bool useSmartTee);
     IBaseFilter* VideoStatisticsFilter() const { return m_videoStatistics; }
     IBaseFilter* AudioStatisticsFilter() const { return m_audioStatistics; }
-    IPin* AudioCapturePin() const { return m_audioCapturePin; }
-    IPin* AudioPreviewPin() const { return m_audioPreviewPin; }
-    IPin* AudioInputPin() const { return m_audioInputPin; }
     IBaseFilter* SmartTee() const { return m_smartTee; }
     IUnknown* PreviewRenderer() const { return m_previewRenderer; }
     IBaseFilter* DvDecoder() const { return m_dvDecoder; }
@@ -346,9 +336,8 @@ public:
     HRESULT ShowTunerPropertyPage(HWND parent);
     // The current format of the capture pin again.
     HRESULT ReloadFormat();
-    // The preview renderer's window, with a reference; null without one.
-    IVideoWindow* PreviewVideoWindow();
-    IZqVideoMode* AttachedVideoMode() override;
+    // The preview renderer's window into the preview rectangle of the preview window.
+    HRESULT UpdateVideoPosition() override;
     uint32_t m_deviceTypeWord = 0; // GetDeviceType of the opened device, written by the dialog
     int32_t m_jitterCorrection = 3;
 
@@ -407,9 +396,6 @@ protected:
     // The inserted start frames to the preview renderer, which shows its
     // pictures that much later; E_POINTER when it takes no offset.
     HRESULT SendRendererOffset();
-    // Without "DSCapture" nothing set the sound's rate: it comes from the
-    // connection of the audio capture pin (or audio preview pin).
-    void TakeAudioRateFromConnection();
     // "AudioRender" into the graph when missing.
     HRESULT AddAudioRenderer();
     void ReleaseAudioDevice();
@@ -495,19 +481,9 @@ protected:
 private:
     class CapturePinFormats;
     void ReadTablesWhenMissing();
-    int ReadStreamCaps(IPin* pin, CaptureFormatTable* table);
-    void ReleaseCaptureCaps() { m_tables.capture.clear(); }
-    void ReleasePreviewCaps() { m_tables.preview.clear(); }
-    // Every table of a screen source or a Video-for-Windows device is the
-    // capture pin's formats, tried one by one.
-    int BuildScreenCaptureCaps() { return BuildScreenCaps(&m_tables.capture); }
-    int BuildScreenPreviewCaps() { return BuildScreenCaps(&m_tables.preview); }
-    int BuildProbedCaptureCaps() { return BuildProbedCaps(&m_tables.capture); }
-    int BuildProbedPreviewCaps() { return BuildProbedCaps(&m_tables.preview); }
-    int BuildProbedCaps(CaptureFormatTable* table);
+    int ReadPinCaps(IPin* pin, CaptureFormatTable* table);
     IUnknown* CreatePresetWriter(int32_t type);
     bool IsZqvRecord();
-    bool IsMpegRecord();
     std::string RateSection(int32_t nominalRate) const;
     void ReleaseRecordFilters();
     int64_t SinkSkippedFrames();
@@ -534,7 +510,7 @@ private:
     // The decoder's picture size for a DV format of that width, set on the running graph.
     HRESULT SetDvPictureWidth(LONG width);
     void FitPinFormats(REFGUID subtype, const VideoFormatRecord& format);
-    int BuildScreenCaps(CaptureFormatTable* table);
+    void BuildScreenCaps(CaptureFormatTable* table);
     bool FineTuneScannedChannel(IAMTVTuner* tuner);
     bool StepChannel(bool up);
     bool StepsToCompositeOnly(LONG routed);

@@ -219,29 +219,32 @@ HRESULT CDirectShowController::ShowTunerPropertyPage(HWND parent)
     return ShowPartPages(GetTVTuner(), parent, m_deviceName);
 }
 
-IVideoWindow* CDirectShowController::PreviewVideoWindow()
+HRESULT CDirectShowController::UpdateVideoPosition()
 {
+    std::lock_guard lock(CCaptureControllerBase::m_lock);
+    if (!m_previewRenderer || !m_notifyWindow)
+        return E_FAIL;
     IZqDShowVideoMode* mode = nullptr;
-    if (!m_previewRenderer ||
-        FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
-        return nullptr;
+    if (FAILED(m_previewRenderer->QueryInterface(IID_IZqDShowVideoMode, reinterpret_cast<void**>(&mode))))
+        return E_FAIL;
     IUnknown* renderer = nullptr;
     mode->GetRendererFilter(&renderer);
     mode->Release();
     IVideoWindow* video = nullptr;
-    if (renderer && FAILED(renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video))))
-        video = nullptr;
+    const HRESULT hr = renderer ? renderer->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)) : E_FAIL;
     SafeRelease(renderer);
-    return video;
-}
-
-IZqVideoMode* CDirectShowController::AttachedVideoMode()
-{
-    IZqVideoMode* mode = nullptr;
-    if (m_previewRenderer &&
-        FAILED(m_previewRenderer->QueryInterface(IID_IZqVideoMode, reinterpret_cast<void**>(&mode))))
-        mode = nullptr;
-    return mode;
+    if (FAILED(hr))
+        return hr;
+    // The picture fills the preview rectangle of the window the events go to, a child without a frame.
+    video->put_WindowStyle(LONG(WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+    video->put_Owner(m_notifyWindow);
+    // The mouse over the picture is the window's.
+    video->put_MessageDrain(m_notifyWindow);
+    video->SetWindowPosition(m_previewRect.left, m_previewRect.top, m_previewRect.right - m_previewRect.left,
+                             m_previewRect.bottom - m_previewRect.top);
+    video->put_Visible(OATRUE);
+    video->Release();
+    return S_OK;
 }
 
 HRESULT CDirectShowController::ReloadFormat()

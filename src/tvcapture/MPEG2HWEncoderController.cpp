@@ -76,6 +76,13 @@ int32_t EncoderSampleRateCode(int32_t rate) { return rate == 32000 ? 2 : rate ==
 
 int64_t EncoderFrameDuration(uint32_t standard) { return standard == kPalB ? 400'000 : 333'667; }
 
+uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type)
+{
+    if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat <= 17 || !type.pbFormat)
+        return 0;
+    return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
+}
+
 CMPEG2HWEncoderController::CMPEG2HWEncoderController(const char* name, IUnknown* outer, HRESULT* result)
     : CDirectShowController(name, outer, result)
 {
@@ -862,6 +869,17 @@ bool ReadEncoderRecordStatistics(IBaseFilter* filter, uint32_t record[6])
     return true;
 }
 
+// The sample rate of a pin's connection, 0 when it carries no wave format.
+uint32_t ConnectionSampleRate(IPin* pin)
+{
+    AM_MEDIA_TYPE type{};
+    if (!pin || FAILED(pin->ConnectionMediaType(&type)))
+        return 0;
+    const uint32_t rate = WaveFormatSampleRate(type);
+    FreeMediaType(type);
+    return rate;
+}
+
 } // namespace
 
 HRESULT CMPEG2HWEncoderController::AdjustVideoStart()
@@ -869,7 +887,10 @@ HRESULT CMPEG2HWEncoderController::AdjustVideoStart()
     if (!IsGrabsterAV400(m_deviceMoniker))
         return S_FALSE;
     m_insertedStartFrames = 0;
-    TakeAudioRateFromConnection();
+    if (!m_dsCapture && m_audioRecordFrequency == 0) {
+        m_audioRecordFrequency = ConnectionSampleRate(m_audioCapturePin ? m_audioCapturePin : m_audioPreviewPin);
+        LogPrintf(1, "m_AudioRecordFrequency = %d\n", int(m_audioRecordFrequency));
+    }
     uint32_t audio[6], video[6];
     if (!ReadEncoderRecordStatistics(m_audioStatistics, audio) ||
         !ReadEncoderRecordStatistics(m_videoStatistics, video))

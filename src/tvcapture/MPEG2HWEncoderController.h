@@ -21,6 +21,9 @@ EncoderFormatCodes EncoderCodesForWidth(int32_t width);
 int32_t EncoderSampleRateCode(int32_t rate);
 // The frame duration (100 ns) of a standard: only AnalogVideo_PAL_B counts as PAL.
 int64_t EncoderFrameDuration(uint32_t standard);
+// The samples per second of a sound connection: a wave format block over 17
+// bytes; 0 for any other.
+uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type);
 
 // The 52-byte status record of the writer (type 0).
 struct EncoderWriterStatus {

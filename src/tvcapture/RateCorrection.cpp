@@ -4,7 +4,6 @@
 // ini, so that the next recording is written with it from the start. A
 // measurement more than 2 % off the nominal rate comes from a broken run
 // and is neither kept nor applied.
-#include "audio/RequesterServices.h"
 #include "core/Logger.h"
 #include "core/ResourceString.h"
 #include "core/SpecialFolders.h"
@@ -141,30 +140,9 @@ int64_t StartFramesToInsert(const uint32_t audio[6], const uint32_t video[6], ui
     return inserted;
 }
 
-uint32_t WaveFormatSampleRate(const AM_MEDIA_TYPE& type)
-{
-    if (type.formattype != FORMAT_WaveFormatEx || type.cbFormat <= 17 || !type.pbFormat)
-        return 0;
-    return reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->nSamplesPerSec;
-}
-
-void CDirectShowController::TakeAudioRateFromConnection()
-{
-    if (m_dsCapture || m_audioRecordFrequency)
-        return;
-    AM_MEDIA_TYPE type{};
-    IPin* pin = m_audioCapturePin ? m_audioCapturePin : m_audioPreviewPin;
-    if (pin && SUCCEEDED(pin->ConnectionMediaType(&type))) {
-        m_audioRecordFrequency = WaveFormatSampleRate(type);
-        FreeMediaType(type);
-    }
-    LogPrintf(1, "m_AudioRecordFrequency = %d\n", int(m_audioRecordFrequency));
-}
-
 HRESULT CDirectShowController::AdjustVideoStart()
 {
     m_insertedStartFrames = 0;
-    TakeAudioRateFromConnection();
     if (!m_audioRecordFrequency)
         return S_FALSE;
     uint32_t audio[6], video[6];
@@ -231,11 +209,11 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
     if (!m_writer || !m_videoStatistics || !m_audioStatistics)
         return;
     const int64_t frameTime = m_currentFormat.info.AvgTimePerFrame;
-    if (IsMpegRecord()) {
-        // The proxy measured both rates as it paired the streams; other MPEG writers keep the nominal ones.
-        auto* proxy = QueryExportInterface<IZQCaptureVideoExportProxy>(m_writer, IID_IZQCaptureVideoExportProxy);
+    GUID format{};
+    GetRecordFormatId(&format);
+    if (auto* proxy = QueryExportInterface<IZQCaptureVideoExportProxy>(m_writer, IID_IZQCaptureVideoExportProxy)) {
         double sampleRate = 0, frameRate = 0;
-        if (proxy && SUCCEEDED(proxy->GetAverageSampleRate(&sampleRate, 0)) &&
+        if (SUCCEEDED(proxy->GetAverageSampleRate(&sampleRate, 0)) &&
             SUCCEEDED(proxy->GetAverageFrameRate(&frameRate, 0))) {
             m_correctedWaveFrequency = sampleRate;
             m_syncFrameRate = frameRate;
@@ -247,10 +225,10 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
             m_correctedWaveFrequency = m_audioRecordFrequency;
             m_syncFrameRate = FrameRateFromDuration(frameTime);
         }
-        SafeRelease(proxy);
+        proxy->Release();
         return;
     }
-    auto* zqv = IsZqvRecord() ? dynamic_cast<CJpegVideoExport*>(Writer()) : nullptr;
+    auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer());
     if (!zqv)
         return;
     m_correctedWaveFrequency = m_audioRecordFrequency;
@@ -261,12 +239,10 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
     ReadRecordStatistics(m_videoStatistics, video);
     if (video[1])
         m_measuredVideoFrameRate = video[0] * 1000.0 / video[1];
-    double filterCorrected = 0, writerCorrected = 0;
+    double writerCorrected = 0;
     if ((m_syncMode & 1) && audio[1]) {
         if ((m_syncMode & 2) && video[1])
-            filterCorrected = (double(video[0]) + double(netInserted)) * 1000.0 / video[1];
-        if (m_syncMode & 2)
-            writerCorrected = zqv->CorrectedFrameRate();
+            writerCorrected = (double(video[0]) + double(netInserted)) * 1000.0 / video[1];
         m_correctedWaveFrequency = audio[0] * 1000.0 / audio[1];
     }
     LogPrintf(1, "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): number WAVE samples %d REC TIME: %d\n",
@@ -281,7 +257,7 @@ void CDirectShowController::CalculateCorrectAudioSampleRateAndVideoFrameRate(int
         1,
         "CalculateCorrectAudioSampleRateAndVideoFrameRate (ZQV): filter corrected rate %f - writer corrected rate "
         "%f\n",
-        filterCorrected, writerCorrected);
+        m_measuredVideoFrameRate, writerCorrected);
 }
 
 void CDirectShowController::WriteCorrectAudioSampleRateToINI()
@@ -301,12 +277,8 @@ void CDirectShowController::WriteCorrectAudioSampleRateToINI()
         m_correctedWaveFrequency = nominal;
         return;
     }
-    if (stored == 0) {
-        // The first recording with this device and rate: nothing was corrected yet.
-        char text[1024];
-        std::snprintf(text, sizeof text, LoadStringChecked(6565).c_str(), m_audioDeviceName.c_str(), int(nominal));
-        GetRequesterServices().ShowMessageText(text);
-    }
+    if (stored == 0)
+        LogPrintf(1, LoadStringChecked(6565).c_str(), m_audioDeviceName.c_str(), int(nominal));
     if (stored < length) {
         LogPrintf(1, "WriteCorrectAudioSampleRateToINI (%dHz / %dms)", int(m_correctedWaveFrequency), int(audio[1]));
         WriteIni(section, kCorrectSampleRateKey, FormatRate(m_correctedWaveFrequency));

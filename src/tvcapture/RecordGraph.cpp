@@ -143,13 +143,6 @@ bool CDirectShowController::IsZqvRecord()
     return format == kZqvRecordFormat;
 }
 
-bool CDirectShowController::IsMpegRecord()
-{
-    GUID format{};
-    GetRecordFormatId(&format);
-    return format == kMpeg2VideoFormat;
-}
-
 GUID* CDirectShowController::GetRecordFormatId(GUID* format)
 {
     if (!format)
@@ -579,14 +572,6 @@ HRESULT CDirectShowController::SetupRecord(IZQRecordItem* item, uint32_t, uint32
         LogPrintf(1, "setup record (%s)", m_deviceName.c_str());
     }
     return result;
-}
-
-HRESULT CDirectShowController::StopGraph()
-{
-    if (m_writer && IsZqvRecord())
-        if (auto* zqv = dynamic_cast<CJpegVideoExport*>(Writer()))
-            zqv->NoMoreJitterCorrection();
-    return CCaptureControllerBase::StopGraph();
 }
 
 HRESULT CDirectShowController::StopRecord()

@@ -10,7 +10,6 @@
 #include "platform/dshow/SimulatedCaptureSource.h"
 #include "tests/support/CaptureDevices.h"
 #include "tvcapture/DShowHelpers.h"
-#include "tvcapture/DirectShowController.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,6 @@ struct PinPlan {
     PIN_DIRECTION direction;
     std::optional<GUID> category; // none: the pin has no property set
     GUID majorType;
-    GUID formatType = GUID_NULL;
 };
 
 // A filter whose pins are made to a plan.
@@ -68,7 +66,6 @@ private:
                 return S_FALSE;
             *type = AM_MEDIA_TYPE{};
             type->majortype = m_plan.majorType;
-            type->formattype = m_plan.formatType;
             return S_OK;
         }
         HRESULT CheckMediaType(const AM_MEDIA_TYPE&) override { return S_OK; }
@@ -334,58 +331,3 @@ TEST_F(CaptureControllerBaseTest, TheOwnDeviceUnpluggedReleasesTheGraphAndOthers
 }
 
 } // namespace
-
-// A sound device's pins by their roles: a sound output of a capture
-// category records, one of a preview category (the video-port one among
-// them) previews, an input of sound is its input; a later pin of a role
-// replaces an earlier one, and outputs without a wave format take none.
-TEST_F(CaptureControllerBaseTest, TheSoundDevicesPinsAreTakenByTheirRoles)
-{
-    const GUID audio = MEDIATYPE_Audio, video = MEDIATYPE_Video, wave = FORMAT_WaveFormatEx;
-    const GUID ksAudio = {0x6994AD04, 0x93EF, 0x11D0, {0xA3, 0xCC, 0x00, 0xA0, 0xC9, 0x22, 0x31, 0x96}};
-    const GUID analogAudio = {0x0482DEE1, 0x7817, 0x11CF, {0x8A, 0x03, 0x00, 0xAA, 0x00, 0x6E, 0xCB, 0x65}};
-    const struct {
-        const char* name;
-        std::vector<PinPlan> pins;
-        const char *capture, *preview, *input;
-    } cases[] = {
-        {"the later of each role",
-         {{"C1", PINDIR_OUTPUT, PIN_CATEGORY_CAPTURE, audio, wave},
-          {"C2", PINDIR_OUTPUT, ksAudio, audio, wave},
-          {"P", PINDIR_OUTPUT, PIN_CATEGORY_PREVIEW, audio, wave},
-          {"VP", PINDIR_OUTPUT, PIN_CATEGORY_VIDEOPORT, audio, wave},
-          {"NoWave", PINDIR_OUTPUT, PIN_CATEGORY_CAPTURE, audio},
-          {"In", PINDIR_INPUT, std::nullopt, audio},
-          {"VideoIn", PINDIR_INPUT, std::nullopt, video}},
-         "C2",
-         "VP",
-         "In"},
-        {"TV sound and an analog input",
-         {{"T", PINDIR_OUTPUT, AM_KSCATEGORY_TVAUDIO, audio, wave},
-          {"Pictures", PINDIR_OUTPUT, PIN_CATEGORY_CAPTURE, video, wave},
-          {"P", PINDIR_OUTPUT, PIN_CATEGORY_PREVIEW, audio, wave},
-          {"Line", PINDIR_INPUT, std::nullopt, analogAudio},
-          {"Unread", PINDIR_OUTPUT, std::nullopt, audio, wave}},
-         "T",
-         "P",
-         "Line"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ListedDevice device("usb#sound#{x}\\global", "USB\\SOUND\\1", PlannedMaker(c.pins));
-        HRESULT made = E_FAIL;
-        auto* sound = new CDirectShowController("sound", nullptr, &made);
-        sound->AddRef();
-        int count = 0;
-        CCaptureControllerBase& base = *sound;
-        ASSERT_EQ(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL), S_FALSE);
-        ZQVideoDevice entry{};
-        entry.size = kVideoDeviceRecordSize;
-        ASSERT_EQ(base.GetDeviceEntry(0, &entry), S_OK);
-        EXPECT_EQ(sound->SetAudioDevice(&entry), S_OK);
-        EXPECT_EQ(CaptureDevices::PinName(sound->AudioCapturePin()), c.capture);
-        EXPECT_EQ(CaptureDevices::PinName(sound->AudioPreviewPin()), c.preview);
-        EXPECT_EQ(CaptureDevices::PinName(sound->AudioInputPin()), c.input);
-        sound->Release();
-    }
-}

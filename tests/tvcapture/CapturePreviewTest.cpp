@@ -32,7 +32,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -353,26 +352,6 @@ TEST_F(CaptureAudioPreviewTest, TheConvertersSoundPlaysOnTheOutputWithTheAudioPr
     EXPECT_FALSE(GraphHolds(controller->Graph(), CLSID_JYStatisticsFilter)) << "neither statistics filter stays";
 }
 
-// Without the record sink nothing set the sound's rate: the start is
-// matched by the rate of the sound pin's connection, and the video's
-// 200 ms lead over the sound shows as frames to take away.
-TEST_F(CaptureAudioPreviewTest, WithoutTheRecordSinkTheStartIsMatchedByTheSoundPinsRate)
-{
-    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
-    ASSERT_EQ(controller->SetupPreview(PREVIEW_WITH_AUDIO | PREVIEW_NO_STILL_GRAB, 0), S_OK);
-    devices.AdvanceMs(1000); // the clock is past 0 when the first pictures come
-    ASSERT_EQ(controller->RunGraph(), S_OK);
-    for (int step = 0; step < 50; ++step) {
-        devices.AdvanceMs(40);
-        output.Step(1920);
-    }
-    EXPECT_EQ(controller->AdjustVideoStart(), S_OK);
-    EXPECT_LE(controller->InsertedStartFrames(), -4);
-    EXPECT_GE(controller->InsertedStartFrames(), -6);
-    ASSERT_EQ(controller->StopGraph(), S_OK);
-    ASSERT_EQ(controller->StopPreview(), S_OK);
-}
-
 TEST_F(CaptureAudioPreviewTest, WithoutTheFlagOrADeviceThereIsNoSound)
 {
     ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
@@ -439,19 +418,8 @@ TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceG
     ASSERT_EQ(controller->StopGraph(), S_OK);
     IGraphBuilder* graph = controller->Graph();
     graph->AddRef();
-    const HWND owner = ShowRenderer();
-    IVideoWindow* shown = controller->PreviewVideoWindow();
-    ASSERT_NE(shown, nullptr);
 
     EXPECT_EQ(controller->CloseVideoDevice(), S_OK);
-    HWND ownerLeft = owner;
-    LONG visible = OATRUE;
-    shown->get_Owner(&ownerLeft);
-    shown->get_Visible(&visible);
-    EXPECT_EQ(ownerLeft, nullptr) << "the picture left the window it was shown in";
-    EXPECT_EQ(visible, OAFALSE);
-    shown->Release();
-    DestroyWindow(owner);
     IBaseFilter* left = nullptr;
     EXPECT_EQ(graph->GetFilter(0, &left), S_FALSE) << "no filter stays in the old graph";
     SafeRelease(left);
@@ -470,32 +438,6 @@ TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceG
     info.flags = OPEN_BY_INDEX;
     ASSERT_EQ(controller->BuildDeviceGraph(&info), S_OK) << "the device opens again";
     EXPECT_EQ(controller->SetupPreview(0, 0), S_OK);
-}
-
-// The preview goes into the preview rectangle of the dialog's window, as
-// the dialog asks once the graph runs.
-TEST_F(CapturePreviewTest, ThePreviewIsPlacedInTheRectangleOfItsWindow)
-{
-    HWND dialog = CreateWindowEx(0, tev::test::PlainWindowClass(), "dialog", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
-                                 nullptr, nullptr, nullptr, nullptr);
-    const RECT rect{10, 20, 330, 260};
-    ASSERT_EQ(controller->SetPreviewWindow(dialog, &rect), S_OK);
-    EXPECT_EQ(controller->UpdateVideoPosition(), E_FAIL) << "no preview yet";
-    ASSERT_EQ(controller->SetupPreview(PREVIEW_NO_STILL_GRAB, 0), S_OK);
-    EXPECT_EQ(controller->UpdateVideoPosition(), E_FAIL) << "placed, the answer stays";
-    IVideoWindow* video = controller->PreviewVideoWindow();
-    ASSERT_NE(video, nullptr);
-    HWND owner = nullptr;
-    LONG left = 0, top = 0, width = 0, height = 0, visible = OAFALSE;
-    video->get_Owner(&owner);
-    video->GetWindowPosition(&left, &top, &width, &height);
-    video->get_Visible(&visible);
-    video->Release();
-    EXPECT_EQ(owner, dialog);
-    EXPECT_EQ((std::vector<LONG>{left, top, width, height}), (std::vector<LONG>{10, 20, 320, 240}));
-    EXPECT_EQ(visible, OATRUE);
-    ASSERT_EQ(controller->StopPreview(), S_OK);
-    DestroyWindow(dialog);
 }
 
 TEST_F(CapturePreviewTest, NoFrameWithinFiveSecondsOfTheClockIsAFailure)

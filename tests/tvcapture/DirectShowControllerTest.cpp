@@ -223,28 +223,6 @@ TEST_F(DirectShowControllerTest, ADeviceWithoutCapabilitiesIsProbedInRgb24)
     controller->Release();
 }
 
-// The screen source's tables are not read from its pin but tried format by
-// format on it; ours takes no format but its own screen, so both stay empty,
-// and reading them answers 1 all the same.
-TEST_F(DirectShowControllerTest, TheScreenSourcesTablesAreTriedOnItsPin)
-{
-    devices.AddScreen();
-    CDirectShowController* controller = MakeController();
-    int count = 0;
-    CCaptureControllerBase& base = *controller;
-    ASSERT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
-    ZQVideoDevice screen{};
-    screen.size = kVideoDeviceRecordSize;
-    ASSERT_EQ(base.GetDeviceEntry(0, &screen), S_OK);
-    ASSERT_EQ(controller->SetVideoDevice(&screen), S_OK);
-    ASSERT_TRUE(controller->IsScreenCaptureDevice());
-    EXPECT_EQ(controller->ReadCapturePinCaps(), 1);
-    EXPECT_EQ(controller->ReadPreviewPinCaps(), 1);
-    EXPECT_TRUE(controller->FormatTables().capture.empty());
-    EXPECT_TRUE(controller->FormatTables().preview.empty());
-    controller->Release();
-}
-
 TEST_F(DirectShowControllerTest, AFormatIsSupportedWhenAnExactOrANearMatchFindsIt)
 {
     devices.AddConverter();

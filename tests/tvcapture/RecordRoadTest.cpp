@@ -38,8 +38,6 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -228,24 +226,12 @@ protected:
     std::unique_ptr<CProfileProgramIni> m_ini;
 };
 
-std::vector<std::string> g_messagesShown;
-
-void KeepMessage(const char* text) { g_messagesShown.emplace_back(text); }
-
 TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksBesideTheirFrames)
 {
-    g_messagesShown.clear();
-    GetRequesterServices().ShowMessageText = &KeepMessage;
     CDirectShowController* controller = OpenConverter();
     const std::string path = (m_dir.Path() / "minute.zqv").string();
     Record(controller, path, 60);
-    // The first recording with the device and rate tells that nothing was corrected yet.
-    ASSERT_EQ(g_messagesShown.size(), 1u);
-    EXPECT_NE(g_messagesShown[0].find(controller->AudioDeviceName() + " a 48000 Hz"), std::string::npos)
-        << g_messagesShown[0];
     EXPECT_LE(controller->InsertedStartFrames(), -5) << "the video began 200 ms before the sound";
-    // Stopping the graph had the writer measure the frame rate it wrote, on the graph's clock.
-    EXPECT_NEAR(dynamic_cast<CJpegVideoExport*>(controller->Writer())->CorrectedFrameRate(), 25.0, 0.2);
     // The next preview measures afresh.
     ASSERT_NE(controller->CorrectedWaveFrequency(), 0);
     ASSERT_EQ(controller->SetupPreview(0, 0), S_OK);
@@ -292,11 +278,9 @@ TEST_F(RecordRoadTest, AMinuteIntoZqvKeepsEveryFrameTheMeasuredRateAndTheClicksB
     const int length = std::stoi(stored["RecLength"]);
     EXPECT_NEAR(length, 59800, 100);
 
-    // A shorter recording with the same device does not replace the rate, and is not told about.
+    // A shorter recording with the same device does not replace the rate.
     Record(controller, (m_dir.Path() / "short.zqv").string(), 10);
     EXPECT_EQ(std::stoi(StoredRate(controller)["RecLength"]), length);
-    EXPECT_EQ(g_messagesShown.size(), 1u);
-    GetRequesterServices().ShowMessageText = nullptr;
     controller->Release();
 }
 
