@@ -450,7 +450,7 @@ TEST_F(CaptureAudioPreviewTest, ClosingTheDeviceEmptiesTheGraphAndLetsTheDeviceG
     shown->get_Visible(&visible);
     EXPECT_EQ(ownerLeft, nullptr) << "the picture left the window it was shown in";
     EXPECT_EQ(visible, OAFALSE);
-    shown->Release();
+    EXPECT_EQ(shown->Release(), 0u) << "nothing else holds the renderer's window";
     DestroyWindow(owner);
     IBaseFilter* left = nullptr;
     EXPECT_EQ(graph->GetFilter(0, &left), S_FALSE) << "no filter stays in the old graph";

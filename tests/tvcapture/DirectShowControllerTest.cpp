@@ -245,6 +245,39 @@ TEST_F(DirectShowControllerTest, TheScreenSourcesTablesAreTriedOnItsPin)
     controller->Release();
 }
 
+// A Video-for-Windows device names no capabilities: both its tables are the
+// 60 formats of the probing ladder that its capture pin takes.
+TEST_F(DirectShowControllerTest, AVideoForWindowsDeviceGetsTheProbedFormats)
+{
+    SimulatedAnalogSetup setup;
+    setup.capabilities.clear();
+    const int id = RegisterCaptureDevice(
+        {CLSID_VideoInputDeviceCategory, "@device:cm:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\video:VfW camera",
+         "VfW camera", CLSID_SimulatedCaptureSource,
+         [setup](REFIID iid, void** object) -> HRESULT {
+             auto* filter = new CSimulatedCaptureSource(setup);
+             const HRESULT hr = filter->QueryInterface(iid, object);
+             filter->Release();
+             return hr;
+         },
+         {}});
+    CDirectShowController* controller = MakeController();
+    int count = 0;
+    CCaptureControllerBase& base = *controller;
+    ASSERT_TRUE(SUCCEEDED(base.EnumerateDevices(&count, ENUM_SELECT | ENUM_ALL)));
+    ZQVideoDevice camera{};
+    camera.size = kVideoDeviceRecordSize;
+    ASSERT_EQ(base.GetDeviceEntry(0, &camera), S_OK);
+    ASSERT_EQ(controller->SetVideoDevice(&camera), S_OK);
+    ASSERT_TRUE(controller->IsVfwDevice());
+    EXPECT_EQ(controller->ReadCapturePinCaps(), 1);
+    EXPECT_EQ(controller->ReadPreviewPinCaps(), 1);
+    EXPECT_EQ(controller->FormatTables().capture.size(), 60u);
+    EXPECT_EQ(controller->FormatTables().preview.size(), 60u);
+    controller->Release();
+    UnregisterCaptureDevice(id);
+}
+
 TEST_F(DirectShowControllerTest, AFormatIsSupportedWhenAnExactOrANearMatchFindsIt)
 {
     devices.AddConverter();
