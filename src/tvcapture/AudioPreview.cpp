@@ -71,6 +71,7 @@ void CDirectShowController::ReleaseAudioDevice()
 {
     m_audioDeviceName.clear();
     m_audioDeviceCode = 0;
+    SafeRelease(m_audioMoniker);
     SafeRelease(m_audioCapturePin);
     SafeRelease(m_audioPreviewPin);
     SafeRelease(m_audioInputPin);
@@ -126,6 +127,8 @@ HRESULT CDirectShowController::SetAudioDevice(const ZQVideoDevice* device)
                                                      reinterpret_cast<void**>(&m_audioCaptureFilter))))
             return AddAudioRenderer();
         m_kernelStreaming = SUCCEEDED(FindSameDeviceInCategory(&AM_KSCATEGORY_CAPTURE, moniker));
+        m_audioMoniker = moniker;
+        m_audioMoniker->AddRef();
         m_audioDeviceName = GetMonikerFriendlyName(moniker);
         m_graph->AddFilter(m_audioCaptureFilter, m_audioCaptureFilter->GetFilterName());
     }

@@ -226,6 +226,8 @@ public:
 
     // ---- known devices ----
     bool IsSameKnownDevice(IMoniker* moniker) const;
+    // A sound device is chosen whose friendly name an audio renderer carries too.
+    bool HasMatchingAudioRenderer() const;
     KnownDeviceKind KnownKind() const { return m_knownKind; }
     bool TestGrabsterStatusRegister();
     HRESULT FindGrabsterCrossbar(IAMCrossbar** crossbar);
@@ -469,6 +471,7 @@ protected:
     IPin* m_audioInputPin = nullptr;
     std::string m_audioDeviceName;
     uintptr_t m_audioDeviceCode = 0;
+    IMoniker* m_audioMoniker = nullptr; // the chosen sound device (none for the video device's own)
     bool m_kernelStreaming = false; // the audio device is a kernel-streaming capture device too
     bool m_screenAudioPreview = false;
     bool m_videoPortPreview = false;

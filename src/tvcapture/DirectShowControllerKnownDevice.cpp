@@ -124,6 +124,11 @@ bool CDirectShowController::IsSameKnownDevice(IMoniker* moniker) const
     return m_knownKind != KNOWN_DEVICE_NONE && m_knownKind == GetKnownDeviceKind(moniker);
 }
 
+bool CDirectShowController::HasMatchingAudioRenderer() const
+{
+    return m_audioMoniker && HasAudioRendererOfSameName(m_audioMoniker);
+}
+
 bool CDirectShowController::TestGrabsterStatusRegister()
 {
     IGrabsterControl* control = nullptr;

@@ -415,6 +415,22 @@ TEST_F(CaptureAudioPreviewTest, MpegPresetsLeaveWhenTheSoundDeviceGoes)
     EXPECT_EQ(controller->Presets()[size_t(current())].id, chosenId);
 }
 
+// The chosen sound device matches an audio renderer of its own name; the
+// video device's own sound is no sound device.
+TEST_F(CaptureAudioPreviewTest, TheSoundDeviceMatchesAnAudioRendererOfItsName)
+{
+    ASSERT_EQ(controller->SetAudioDevice(&sound), S_OK);
+    EXPECT_FALSE(controller->HasMatchingAudioRenderer());
+    const std::string name = CaptureDevices::kConverterName;
+    const int renderer = RegisterCaptureDevice(
+        {CLSID_AudioRendererCategory, "@device:cm:{E0F158E1-CB04-11D0-BD4E-00A0C911CE86}\\" + name, name,
+         CLSID_DSoundRender, {}, {}});
+    EXPECT_TRUE(controller->HasMatchingAudioRenderer());
+    ASSERT_EQ(controller->SetAudioDevice(reinterpret_cast<const ZQVideoDevice*>(AUDIO_OF_VIDEO_DEVICE)), S_OK);
+    EXPECT_FALSE(controller->HasMatchingAudioRenderer());
+    UnregisterCaptureDevice(renderer);
+}
+
 // The video device's own sound: its filter serves both, and letting the
 // sound go leaves the video device in the graph.
 TEST_F(CaptureAudioPreviewTest, TheVideoDevicesOwnSoundKeepsItInTheGraphWhenLetGo)
