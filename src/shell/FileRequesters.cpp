@@ -25,7 +25,6 @@ namespace {
 constexpr UINT kPathLabel = 200;
 // The system boxes' own words beside the shared button texts.
 constexpr UINT kAbortLabel = 1631, kRetryLabel = 137, kIgnoreLabel = 1089;
-constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr UINT kOpenTitles[] = {0, 145, 277, 278, 325, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703, 2715, 3646};
 constexpr UINT kDescribedOpenTitles[] = {0, 145, 278, 383, 1525, 1526, 1527, 1528, 1573, 2699, 2701, 2703};
 
@@ -100,7 +99,7 @@ int AskFileNameTitled(std::string* path, const std::string& title, std::string* 
         name = GetFileNameString(start.c_str());
         start = GetDirectoryString(start.c_str());
     }
-    CZqFileDialog dialog(openForm, nullptr, name.c_str(), kReadOnlyHidden, filter ? filter : "",
+    CZqFileDialog dialog(openForm, nullptr, name.c_str(), OFN_HIDEREADONLY, filter ? filter : "",
                          owner ? owner : CWnd::GetSafeOwner(nullptr));
     AddPlaces(dialog);
     const std::string startFolder = WithoutTrailingSeparators(start);
@@ -176,7 +175,7 @@ int AskOpenFileNames(std::vector<std::string>* files, const char* title, const c
 {
     if (!files)
         return 0;
-    CZqFileDialog dialog(TRUE, nullptr, fileName, kReadOnlyHidden, filter ? filter : "", nullptr);
+    CZqFileDialog dialog(TRUE, nullptr, fileName, OFN_HIDEREADONLY, filter ? filter : "", nullptr);
     AddPlaces(dialog);
     const std::string startFolder = WithoutTrailingSeparators(folder ? folder : "");
     OPENFILENAME& settings = dialog.GetOpenFileNameA();

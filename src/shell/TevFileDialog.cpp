@@ -12,7 +12,6 @@ namespace {
 
 constexpr UINT kDescriptionLabel = 2691;
 constexpr UINT kSaveWithoutDescription = 155;
-constexpr DWORD kReadOnlyHidden = 0x4; // OFN_HIDEREADONLY
 constexpr FOURCC kSubjectChunk = mmioFOURCC('I', 'S', 'B', 'J');
 
 } // namespace
@@ -27,7 +26,7 @@ CTevFileDialog::CTevFileDialog(bool openForm, std::string title, const std::stri
     m_request.fileName = fileName;
     m_request.filters = SplitFilterText(filter ? filter : "");
     m_request.filterIndex = filterIndex >= 1 && size_t(filterIndex) <= m_request.filters.size() ? filterIndex - 1 : 0;
-    m_request.flags = kReadOnlyHidden | (flags & ~kShowDescription);
+    m_request.flags = OFN_HIDEREADONLY | (flags & ~kShowDescription);
 }
 
 INT_PTR CTevFileDialog::DoModal()

@@ -17,12 +17,11 @@ public:
 
     CTevFileDialog(bool openForm, std::string title, const std::string& folder, const std::string& fileName,
                    const char* filter, int filterIndex, DWORD flags, CWnd* owner);
-    virtual ~CTevFileDialog() = default;
     CTevFileDialog(const CTevFileDialog&) = delete;
     CTevFileDialog& operator=(const CTevFileDialog&) = delete;
 
     // IDOK or IDCANCEL.
-    virtual INT_PTR DoModal();
+    INT_PTR DoModal();
     // The first file chosen; empty before an OK.
     std::string GetPathName() const;
     // The file type chosen, counted from 1 as the dialog's filter index.
