@@ -196,6 +196,9 @@ TEST_F(FileRequesters, AnOwnFileTypeIsRememberedApart)
     std::vector<int> started;
     SetFileDialogAnswer([&](FileDialogRequest& request, std::vector<std::string>* paths) {
         started.push_back(request.filterIndex);
+        // An open chooser, with the description row of one.
+        EXPECT_EQ(request.kind, FileDialogRequest::Kind::Open);
+        EXPECT_EQ(request.descriptionLabel, "Descrizione");
         request.filterIndex = pick;
         *paths = {Home() + "/video/clip.avi"};
         return true;
